@@ -1,0 +1,494 @@
+#include "comm/ComCommand_Q7_R.h"
+
+#include <optional>
+
+#include "comm/FrameProtocol.h"
+#include "store/DebugTrace.h"
+#include "store/Store.h"
+#include "store/ValueTable.h"
+
+using namespace varnex;
+using namespace varnex::q7r;
+
+namespace {
+
+constexpr int kFailed = 1;
+
+bool DecimalType() { return IsDecimalType(GetSettingData()->GetSensor_Type()); }
+
+// Adds one converted value; false (traced) when it does not fit.
+bool Add(CComCommand_Q7_R::ValueList& list, const Variable& v, std::optional<std::int32_t> value,
+         double source) {
+    if (!value) {
+        DebugTrace("[ERROR]Value=%f of %s cannot be sent.", source, VariableText(v).c_str());
+        return false;
+    }
+    list.emplace_back(v, *value);
+    return true;
+}
+
+float Tenths(std::int32_t raw) { return static_cast<float>(raw) / 10.0f; }
+float Hundredths(std::int32_t raw) { return static_cast<float>(raw) / 100.0f; }
+
+}  // namespace
+
+CComCommand_Q7_R::CComCommand_Q7_R() : m_Port(new CSerialPort()), m_Clock(RealClock()) {}
+
+CComCommand_Q7_R::CComCommand_Q7_R(std::unique_ptr<ISerialPort> port, IClock& clock)
+    : m_Port(std::move(port)), m_Clock(clock) {}
+
+CComCommand_Q7_R::~CComCommand_Q7_R() {
+    if (m_Port && m_Port->IsOpen()) m_Port->Disconnect();
+}
+
+// ---- Steps ----
+
+int CComCommand_Q7_R::Exchange(const std::string& text, std::string& answer, int retries, int timeoutMs) {
+    if (SendRecieve(*m_Port, text, answer, retries, timeoutMs, m_Clock) != 0) {
+        DebugTrace("[ERROR]SendRecieve() failed.");
+        return kFailed;
+    }
+    return 0;
+}
+
+int CComCommand_Q7_R::Operation(const char* codeAndInfo, int timeoutMs) {
+    std::string answer;
+    return Exchange(OperationText(codeAndInfo), answer, 2, timeoutMs);
+}
+
+int CComCommand_Q7_R::ReadOne(const Variable& v, std::int32_t& value) {
+    std::string answer;
+    if (const int rc = Exchange(ReadOneText(v), answer)) return rc;
+    if (!ReadOneValue(answer, value)) {
+        DebugTrace("[ERROR]Answer data of %s is invalid: %s", VariableText(v).c_str(), answer.c_str());
+        return kFailed;
+    }
+    return 0;
+}
+
+int CComCommand_Q7_R::ReadMany(const std::vector<Variable>& vars, std::vector<std::int32_t>& values,
+                               int retries) {
+    std::string answer;
+    if (const int rc = Exchange(ReadManyText(vars), answer, retries)) return rc;
+    values.assign(vars.size(), 0);
+    for (size_t i = 0; i < vars.size(); ++i) {
+        if (!ReadManyValue(answer, static_cast<int>(i), values[i])) {
+            DebugTrace("[ERROR]Answer data of item %d is invalid: %s", static_cast<int>(i), answer.c_str());
+            return kFailed;
+        }
+    }
+    return 0;
+}
+
+int CComCommand_Q7_R::WriteOne(const Variable& v, std::int32_t value) {
+    std::string answer;
+    return Exchange(WriteOneText(v, value), answer);
+}
+
+int CComCommand_Q7_R::Connect() {
+    const int rc = m_Port->Connect();
+    if (rc != 0) DebugTrace("[ERROR]Connect() failed.");
+    return rc;
+}
+
+// ---- Logging run ----
+
+int CComCommand_Q7_R::OnlineCommand(bool& wasWriteEnabled) {
+    DebugTrace("OnlineCommand START");
+    try {
+        wasWriteEnabled = true;
+        if (const int rc = Connect()) return rc;
+        std::string answer;
+        if (const int rc = Exchange(ReadOneText(kCommCheck), answer)) return rc;
+        std::int32_t status = 0;
+        if (const int rc = ReadStatus(status)) return rc;
+        wasWriteEnabled = StatusBit(status, kBitWriteEnable);
+        if (!wasWriteEnabled)
+            if (const int rc = Operation(kOpWriteEnableOn)) return rc;
+        if (StatusBit(status, kBitHold)) {
+            if (const int rc = Operation(kOpReset)) return rc;
+            Pause(kResetPauseMs);
+        }
+        if (const int rc = Operation(kOpRun)) return rc;
+        if (StatusBit(status, kBitAtRunning))
+            if (const int rc = Operation(kOpAtCancel)) return rc;
+        DebugTrace("OnlineCommand END");
+        return 0;
+    } catch (...) {
+        DebugTrace("[ERROR]Exception occurs.");
+        return -9999;
+    }
+}
+
+int CComCommand_Q7_R::OfflineCommand(bool wasWriteEnabled) {
+    DebugTrace("OfflineCommand START");
+    try {
+        if (!wasWriteEnabled && Operation(kOpWriteEnableOff) != 0)
+            DebugTrace("[ERROR]Write enable OFF failed.");
+        m_Port->Disconnect();
+        DebugTrace("OfflineCommand END");
+        return 0;
+    } catch (...) {
+        DebugTrace("[ERROR]Exception occurs.");
+        return -9999;
+    }
+}
+
+int CComCommand_Q7_R::AtExecuteOnlineOperationCommand() {
+    try {
+        return Operation(kOpAtExecute);
+    } catch (...) {
+        DebugTrace("[ERROR]Exception occurs.");
+        return -9999;
+    }
+}
+
+int CComCommand_Q7_R::AtCancelOnlineOperationCommand() {
+    try {
+        std::int32_t status = 0;
+        if (const int rc = ReadStatus(status)) return rc;
+        if (StatusBit(status, kBitAtRunning)) return Operation(kOpAtCancel);
+        return 0;
+    } catch (...) {
+        DebugTrace("[ERROR]Exception occurs.");
+        return -9999;
+    }
+}
+
+int CComCommand_Q7_R::RunOnlineOperationCommand() {
+    try {
+        return Operation(kOpRun);
+    } catch (...) {
+        DebugTrace("[ERROR]Exception occurs.");
+        return -9999;
+    }
+}
+
+int CComCommand_Q7_R::StopOnlineOperationCommand() {
+    try {
+        return Operation(kOpStop);
+    } catch (...) {
+        DebugTrace("[ERROR]Exception occurs.");
+        return -9999;
+    }
+}
+
+int CComCommand_Q7_R::LoadLoggingStartCommand(float& p, float& i, float& d) {
+    try {
+        std::vector<std::int32_t> v;
+        if (const int rc = ReadMany({kP, kI, kD}, v)) return rc;
+        p = static_cast<float>(v[0]);
+        i = static_cast<float>(v[1]);
+        d = static_cast<float>(v[2]);
+        return 0;
+    } catch (...) {
+        DebugTrace("[ERROR]Exception occurs.");
+        return -9999;
+    }
+}
+
+int CComCommand_Q7_R::LoadLoggingDatasCommand(bool& atRunning, float& pv, float& sp, float& mv,
+                                              bool reconnect) {
+    try {
+        if (reconnect) {
+            m_Port->Disconnect();
+            if (const int rc = Connect()) return rc;
+        }
+        std::vector<std::int32_t> v;
+        // One attempt: the next sample comes soon enough.
+        if (const int rc = ReadMany({kStatus, kPV, kSP, kMV}, v, 0)) return rc;
+        atRunning = StatusBit(v[0], kBitAtRunning);
+        if (DecimalType()) {
+            pv = Tenths(v[1]);
+            sp = Tenths(v[2]);
+        } else {
+            pv = static_cast<float>(v[1]);
+            sp = static_cast<float>(v[2]);
+        }
+        mv = Tenths(v[3]);
+        return 0;
+    } catch (...) {
+        DebugTrace("[ERROR]Exception occurs.");
+        return -9999;
+    }
+}
+
+int CComCommand_Q7_R::UpdateLoggingSPCommand(double sp) {
+    try {
+        const std::optional<std::int32_t> value = DecimalType() ? Times10Rounded(sp, true) : WholeValue(sp);
+        if (!value) {
+            DebugTrace("[ERROR]Value=%f cannot be sent.", sp);
+            return kFailed;
+        }
+        return WriteOne(kSP, *value);
+    } catch (...) {
+        DebugTrace("[ERROR]Exception occurs.");
+        return -9999;
+    }
+}
+
+// ---- Settings ----
+
+int CComCommand_Q7_R::LoadSettingsCommand(SettingsRecord& r) {
+    DebugTrace("LoadSettingsCommand START");
+    try {
+        if (const int rc = Connect()) return rc;
+        std::vector<std::int32_t> a, b;
+        if (const int rc = ReadMany({kSensorType, kTempUnit, kSPRampUnit, kAlpha, kIDTimeUnit, kP, kI, kD,
+                                     kSPRampSet, kSPRampFall, kMVHigherLimit, kMVLowerLimit, kPIDOnOff, kST},
+                                    a))
+            return rc;
+        if (const int rc = ReadMany({kStandardHeatCool, kDirectReverse, kEV1, kEV2, kEV3, kEV4, kEV5, kEV6,
+                                     kMVChangeRateLimit, kManualResetValue, kControlPeriod},
+                                    b))
+            return rc;
+        std::string answer;
+        if (const int rc = Exchange(kOptionReadText, answer)) return rc;
+        int option = 0;
+        if (!OptionFromAnswer(answer, option)) {
+            DebugTrace("[ERROR]Answer data of the option read is invalid: %s", answer.c_str());
+            return kFailed;
+        }
+
+        r.Sensor_Type = a[0];
+        r.Temp_Unit = a[1];
+        r.SP_Ramp_Unit = static_cast<float>(a[2]);
+        r.Alpha = Hundredths(a[3]);
+        r.ID_TIME_UNIT = a[4];
+        r.P = Tenths(a[5]);
+        r.I = r.ID_TIME_UNIT != 0 ? Tenths(a[6]) : static_cast<float>(a[6]);
+        r.D = r.ID_TIME_UNIT != 0 ? Tenths(a[7]) : static_cast<float>(a[7]);
+        r.SP_Ramp_Set = static_cast<float>(a[8]);
+        r.SP_Ramp_Fall = static_cast<float>(a[9]);
+        r.MV_Higher_Limit = Tenths(a[10]);
+        r.MV_Lower_Limit = Tenths(a[11]);
+        r.PID_OnOff = a[12];
+        r.ST = a[13];
+        r.Standard_HeatCool = b[0];
+        r.Direct_Reverse = b[1];
+        r.EV1 = b[2];
+        r.EV2 = b[3];
+        r.EV3 = b[4];
+        r.EV4 = b[5];
+        r.EV5 = b[6];
+        r.EV6 = b[7];
+        r.MV_Change_Rate_Limit = Tenths(b[8]);
+        r.Manual_Reset_Value = Tenths(b[9]);
+        r.Control_Period = b[10];
+        r.EventInput1_Fitted = option & 1;
+        r.EventInput2_Fitted = option & 2;
+
+        m_Port->Disconnect();
+        DebugTrace("LoadSettingsCommand END");
+        return 0;
+    } catch (...) {
+        DebugTrace("[ERROR]Exception occurs.");
+        return -9999;
+    }
+}
+
+bool CComCommand_Q7_R::BuildSettingsLists(ValueList& first, ValueList& second) {
+    const CSettingData* s = GetSettingData();
+    const bool decimal = IsDecimalType(s->GetSensor_Type());
+    const bool tenthsID = s->GetID_TIME_UNIT() != 0;
+    first.clear();
+    second.clear();
+    const bool ok =
+        Add(first, kSensorType, s->GetSensor_Type(), s->GetSensor_Type()) &&
+        Add(first, kTempUnit, s->GetTemp_Unit(), s->GetTemp_Unit()) &&
+        Add(first, kSPRampUnit, WholeValue(s->GetSP_Ramp_Unit()), s->GetSP_Ramp_Unit()) &&
+        Add(first, kAlpha, Times100Rounded(s->GetAlpha()), s->GetAlpha()) &&
+        Add(first, kIDTimeUnit, s->GetID_TIME_UNIT(), s->GetID_TIME_UNIT()) &&
+        Add(first, kP, Times10Rounded(s->GetP(), false), s->GetP()) &&
+        Add(first, kI, tenthsID ? Times10Rounded(s->GetI(), false) : WholeValue(s->GetI()), s->GetI()) &&
+        Add(first, kD, tenthsID ? Times10Rounded(s->GetD(), false) : WholeValue(s->GetD()), s->GetD()) &&
+        Add(first, kSPRampSet,
+            decimal ? Times10Rounded(s->GetSP_Ramp_Set(), true) : WholeValue(s->GetSP_Ramp_Set()),
+            s->GetSP_Ramp_Set()) &&
+        Add(first, kSPRampFall,
+            decimal ? Times10Rounded(s->GetSP_Ramp_Fall(), true) : WholeValue(s->GetSP_Ramp_Fall()),
+            s->GetSP_Ramp_Fall()) &&
+        Add(first, kMVHigherLimit, Times10Rounded(s->GetMV_Higher_Limit(), true), s->GetMV_Higher_Limit()) &&
+        Add(first, kMVLowerLimit, Times10Rounded(s->GetMV_Lower_Limit(), true), s->GetMV_Lower_Limit());
+    if (!ok) return false;
+    // Settings the tool needs: PID control, ST off, event inputs 1 and 2 unassigned.
+    second = {{kPIDOnOff, 1}, {kST, 0}, {kEV1, 0}, {kEV2, 0}};
+    return true;
+}
+
+bool CComCommand_Q7_R::BuildSimSettingsLists(ValueList& first) {
+    const CSettingData* s = GetSettingData();
+    const CSimRun& now = GetProjectData()->NowRun();
+    const SimResult& res = now.GetResult();
+    const SimConditions& cond = now.GetConditions();
+    const bool decimal = IsDecimalType(s->GetSensor_Type());
+    const bool tenthsID = s->GetID_TIME_UNIT() != 0;
+    first.clear();
+    return Add(first, kSPRampUnit, cond.SPRampTmUnit, cond.SPRampTmUnit) &&
+           Add(first, kAlpha, Times100Rounded(res.Alpha), res.Alpha) &&
+           Add(first, kP, Times10Rounded(res.SimP, false), res.SimP) &&
+           Add(first, kI, tenthsID ? Times10Rounded(res.SimI, false) : WholeValue(res.SimI), res.SimI) &&
+           Add(first, kD, tenthsID ? Times10Rounded(res.SimD, false) : WholeValue(res.SimD), res.SimD) &&
+           Add(first, kSPRampSet,
+               decimal ? Times10Rounded(cond.SPRampUpVal, true) : WholeValue(cond.SPRampUpVal),
+               cond.SPRampUpVal) &&
+           Add(first, kSPRampFall,
+               decimal ? Times10Rounded(cond.SPRampDownVal, true) : WholeValue(cond.SPRampDownVal),
+               cond.SPRampDownVal) &&
+           Add(first, kMVHigherLimit, Times10Rounded(cond.MVUpperLimit, true), cond.MVUpperLimit) &&
+           Add(first, kMVLowerLimit, Times10Rounded(cond.MVLowerLimit, true), cond.MVLowerLimit);
+}
+
+int CComCommand_Q7_R::SaveSequence(const ValueList& first, const ValueList& second) {
+    if (const int rc = Connect()) return rc;
+    std::int32_t status = 0;
+    if (const int rc = ReadStatus(status)) return rc;
+    const bool writeEnabled = StatusBit(status, kBitWriteEnable);
+    if (!writeEnabled)
+        if (const int rc = Operation(kOpWriteEnableOn)) return rc;
+    if (StatusBit(status, kBitAtRunning))
+        if (const int rc = Operation(kOpAtCancel)) return rc;
+    if (StatusBit(status, kBitHold)) {
+        if (const int rc = Operation(kOpReset)) return rc;
+        Pause(kResetPauseMs);
+    }
+    std::int32_t hold = 0;
+    if (const int rc = ReadOne(kSaveHold, hold)) return rc;
+    if (const int rc = Operation(kOpSetupLevel)) return rc;
+    if (hold != 0)
+        if (const int rc = WriteOne(kSaveHold, 0)) return rc;
+    if (const int rc = Operation(kOpSetupBegin)) return rc;
+    std::string answer;
+    if (!first.empty())
+        if (const int rc = Exchange(WriteManyText(first), answer)) return rc;
+    if (!second.empty())
+        if (const int rc = Exchange(WriteManyText(second), answer)) return rc;
+    if (const int rc = Operation(kOpSave, kSaveTimeoutMs)) return rc;
+    if (const int rc = Operation(kOpReset)) return rc;
+    Pause(kResetPauseMs);
+    if (const int rc = Operation(kOpSetupLevel)) return rc;
+    if (hold != 0)
+        if (const int rc = WriteOne(kSaveHold, hold == 1 ? 1 : 2)) return rc;
+    if (const int rc = WriteOne(kSaveFlag, 0)) return rc;
+    if (const int rc = Operation(kOpSave, kSaveTimeoutMs)) return rc;
+    if (const int rc = Operation(kOpReset)) return rc;
+    Pause(kResetPauseMs);
+    if (!writeEnabled)
+        if (const int rc = Operation(kOpWriteEnableOff)) return rc;
+    m_Port->Disconnect();
+    return 0;
+}
+
+int CComCommand_Q7_R::SaveSettingsCommand() {
+    DebugTrace("SaveSettingsCommand START");
+    try {
+        ValueList first, second;
+        // Values are converted before anything is sent, so a value that
+        // cannot be carried changes nothing on the controller.
+        if (!BuildSettingsLists(first, second)) return kFailed;
+        const int rc = SaveSequence(first, second);
+        DebugTrace("SaveSettingsCommand END");
+        return rc;
+    } catch (...) {
+        DebugTrace("[ERROR]Exception occurs.");
+        return -9999;
+    }
+}
+
+int CComCommand_Q7_R::SaveSimSettingsCommand() {
+    DebugTrace("SaveSimSettingsCommand START");
+    try {
+        ValueList first;
+        if (!BuildSimSettingsLists(first)) return kFailed;
+        const int rc = SaveSequence(first, {});
+        DebugTrace("SaveSimSettingsCommand END");
+        return rc;
+    } catch (...) {
+        DebugTrace("[ERROR]Exception occurs.");
+        return -9999;
+    }
+}
+
+// ---- Single operations ----
+
+int CComCommand_Q7_R::OperationCommand(const char* codeAndInfo) {
+    if (const int rc = Connect()) return rc;
+    std::int32_t status = 0;
+    if (const int rc = ReadStatus(status)) return rc;
+    const bool writeEnabled = StatusBit(status, kBitWriteEnable);
+    if (!writeEnabled)
+        if (const int rc = Operation(kOpWriteEnableOn)) return rc;
+    if (const int rc = Operation(codeAndInfo)) return rc;
+    if (!writeEnabled)
+        if (const int rc = Operation(kOpWriteEnableOff)) return rc;
+    m_Port->Disconnect();
+    return 0;
+}
+
+int CComCommand_Q7_R::AtExecuteOperationCommand() {
+    try {
+        return OperationCommand(kOpAtExecute);
+    } catch (...) {
+        DebugTrace("[ERROR]Exception occurs.");
+        return -9999;
+    }
+}
+
+int CComCommand_Q7_R::AtCancelOperationCommand() {
+    try {
+        return OperationCommand(kOpAtCancel);
+    } catch (...) {
+        DebugTrace("[ERROR]Exception occurs.");
+        return -9999;
+    }
+}
+
+int CComCommand_Q7_R::RunOperationCommand() {
+    try {
+        return OperationCommand(kOpRun);
+    } catch (...) {
+        DebugTrace("[ERROR]Exception occurs.");
+        return -9999;
+    }
+}
+
+int CComCommand_Q7_R::StopOperationCommand() {
+    try {
+        return OperationCommand(kOpStop);
+    } catch (...) {
+        DebugTrace("[ERROR]Exception occurs.");
+        return -9999;
+    }
+}
+
+// ---- Model check ----
+
+bool CComCommand_Q7_R::IsSupportedModel(const std::string& model) {
+    try {
+        if (model.size() <= 3 || model[3] != 'R') {
+            DebugTrace("[ERROR]No.1 is incorrect.");
+            return false;
+        }
+        const size_t first = model.find('-');
+        const size_t last = model.rfind('-');
+        const long length =
+            (first == std::string::npos || last == first) ? -1 : static_cast<long>(last - first - 1);
+        if (length == 6) {
+            if (model.size() <= 5 || model[5] != 'P') {
+                DebugTrace("[ERROR]No.2 is incorrect. (Q7*R-P*****-***)");
+                return false;
+            }
+        } else if (length == 7) {
+            if (model.size() <= 5 || model[5] != 'T') {
+                DebugTrace("[ERROR]No.2 is incorrect. (Q7*R-T******-***)");
+                return false;
+            }
+        } else {
+            DebugTrace("[ERROR]Incorrect data length detail part.");
+            return false;
+        }
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
