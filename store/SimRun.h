@@ -52,6 +52,8 @@ public:
     // the current ID_TIME_UNIT, or Alpha outside 0..1.
     const SimResult& GetResult() const { return m_Result; }
     bool SetResult(const SimResult& result);
+    // Stores a result record without checks (the base run read from a project file).
+    void SetResultDirect(const SimResult& result) { m_Result = result; }
     // Result record back to SimP..Alpha from the given controller values and
     // the other six members 0.
     void ResetResult(float p, float i, float d, float alpha);

@@ -1,0 +1,433 @@
+#include "files/FileCSV.h"
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+#include "store/DebugTrace.h"
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+std::string_view Trim(std::string_view s) {
+    size_t b = 0;
+    size_t e = s.size();
+    while (b < e && IsBlank(s[b])) ++b;
+    while (e > b && IsBlank(s[e - 1])) --e;
+    return s.substr(b, e - b);
+}
+
+std::string Lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+// A first cell made only of these characters marks a data row: the header
+// must come before it.
+bool LooksLikeData(const std::string& cell) {
+    if (cell.empty()) return false;
+    return cell.find_first_not_of("/:-+Ee.0123456789") == std::string::npos;
+}
+
+// A tiny sscanf: "%d" skips white space, takes a sign and at least one digit.
+class Scanner {
+public:
+    explicit Scanner(std::string_view text) : m_Text(text) {}
+    bool Int(int& value) {
+        size_t p = m_Pos;
+        while (p < m_Text.size() && IsBlank(m_Text[p])) ++p;
+        bool negative = false;
+        if (p < m_Text.size() && (m_Text[p] == '+' || m_Text[p] == '-')) negative = m_Text[p++] == '-';
+        if (p >= m_Text.size() || m_Text[p] < '0' || m_Text[p] > '9') return false;
+        long long v = 0;
+        while (p < m_Text.size() && m_Text[p] >= '0' && m_Text[p] <= '9') {
+            if (v < 100000000000LL) v = v * 10 + (m_Text[p] - '0');   // saturates far above any limit
+            ++p;
+        }
+        if (negative) v = -v;
+        value = v > INT_MAX ? INT_MAX : (v < INT_MIN ? INT_MIN : static_cast<int>(v));
+        m_Pos = p;
+        return true;
+    }
+    bool Literal(char c) {
+        if (m_Pos < m_Text.size() && m_Text[m_Pos] == c) {
+            ++m_Pos;
+            return true;
+        }
+        return false;
+    }
+
+private:
+    std::string_view m_Text;
+    size_t m_Pos = 0;
+};
+
+int ColonsAfterFirst(std::string_view text) {
+    int n = 0;
+    for (size_t i = 1; i < text.size(); ++i)
+        if (text[i] == ':') ++n;
+    return n;
+}
+
+int ClockSeconds(int h, int m, int s) {
+    if (static_cast<unsigned>(h) > 47u || static_cast<unsigned>(m) > 59u || static_cast<unsigned>(s) > 59u)
+        return -1;
+    return h * 3600 + m * 60 + s;
+}
+
+}  // namespace
+
+CFileCSV::CFileCSV() = default;
+
+CFileCSV::~CFileCSV() {
+    if (m_File != nullptr) std::fclose(m_File);
+}
+
+// ---------------------------------------------------------------- reading
+
+bool CFileCSV::Load(const std::string& path) {
+    m_Records.clear();
+    m_Columns.clear();
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) {
+        DebugTrace("[ERROR]CSVファイル[%s]を開けない errno=%d", path.c_str(), errno);
+        return false;
+    }
+    std::string bytes;
+    char buffer[65536];
+    bool tooLarge = false;
+    bool readError = false;
+    for (;;) {
+        const size_t n = std::fread(buffer, 1, sizeof buffer, f);
+        if (n > 0) {
+            if (bytes.size() + n > kMaxFileBytes) {
+                tooLarge = true;
+                break;
+            }
+            bytes.append(buffer, n);
+        }
+        if (n < sizeof buffer) {
+            readError = std::ferror(f) != 0;
+            break;
+        }
+    }
+    std::fclose(f);
+    if (tooLarge) {
+        DebugTrace("[ERROR]CSVファイル[%s]が大きすぎる (%zu bytes以上)", path.c_str(), kMaxFileBytes);
+        return false;
+    }
+    if (readError) {
+        DebugTrace("[ERROR]CSVファイル[%s]の読み込みに失敗した", path.c_str());
+        return false;
+    }
+    return LoadBytes(bytes, path);
+}
+
+bool CFileCSV::LoadBytes(std::string_view bytes, const std::string& pathForTrace) {
+    m_Records.clear();
+    m_Columns.clear();
+    if (m_File == nullptr) m_Path = pathForTrace;   // names the file in every trace
+    if (bytes.size() > kMaxFileBytes) {
+        DebugTrace("[ERROR]CSVファイル[%s]が大きすぎる", pathForTrace.c_str());
+        return false;
+    }
+    std::string text;
+    m_Encoding = DecodeFileText(bytes, text, &m_Replaced);
+    if (m_Replaced > 0)
+        DebugTrace("[ERROR]CSVファイル[%s]に変換できない文字が%zu個ある", pathForTrace.c_str(), m_Replaced);
+
+    size_t totalFields = 0;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        const size_t next = end == std::string::npos ? text.size() : end + 1;
+        if (end == std::string::npos) end = text.size();
+        std::string_view line(text.data() + pos, end - pos);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        pos = next;
+        if (line.size() > kMaxLineBytes) {
+            DebugTrace("[ERROR]CSVファイル[%s]の%zu行目が長すぎる", pathForTrace.c_str(), m_Records.size() + 1);
+            m_Records.clear();
+            return false;
+        }
+        std::vector<std::string> fields;
+        if (line.find(',') != std::string_view::npos) {
+            size_t start = 0;
+            for (;;) {
+                const size_t comma = line.find(',', start);
+                if (comma == std::string_view::npos) {
+                    fields.emplace_back(Trim(line.substr(start)));
+                    break;
+                }
+                fields.emplace_back(Trim(line.substr(start, comma - start)));
+                start = comma + 1;
+            }
+        }
+        totalFields += fields.size();
+        if (totalFields > kMaxTotalFields) {
+            DebugTrace("[ERROR]CSVファイル[%s]のフィールドが多すぎる", pathForTrace.c_str());
+            m_Records.clear();
+            return false;
+        }
+        AddRecord(std::move(fields));
+    }
+    return true;
+}
+
+void CFileCSV::AddRecord(std::vector<std::string> fields) { m_Records.emplace_back(std::move(fields)); }
+
+int CFileCSV::FindHeaderRow(const std::vector<std::string>& names, bool allowLastRow) {
+    m_Columns.clear();
+    if (names.empty()) return -1;
+    const int rows = GetRowCount();
+    const int end = allowLastRow ? rows : rows - 1;   // at least one line must follow the header
+    for (int r = 0; r < end; ++r) {
+        const CRecordSet& rec = m_Records[static_cast<size_t>(r)];
+        if (rec.GetCount() == 0) continue;
+        if (LooksLikeData(GetValue(0, r))) return -1;
+        m_Columns.clear();
+        size_t found = 0;
+        for (int c = 0; c < rec.GetCount(); ++c) {
+            const std::string& cell = GetCell(c, r);
+            for (const std::string& name : names) {
+                if (cell == name && m_Columns.find(name) == m_Columns.end()) {
+                    m_Columns[name] = c;
+                    ++found;
+                    break;
+                }
+            }
+            if (found == names.size()) return r;
+        }
+    }
+    m_Columns.clear();
+    return -1;
+}
+
+int CFileCSV::FindHeaderRowLoose(const std::vector<std::string>& names) {
+    m_Columns.clear();
+    if (names.empty()) return -1;
+    std::vector<std::string> lowerNames;
+    lowerNames.reserve(names.size());
+    for (const std::string& n : names) lowerNames.push_back(Lower(n));
+    const int rows = GetRowCount();
+    for (int r = 0; r < rows - 1; ++r) {
+        const CRecordSet& rec = m_Records[static_cast<size_t>(r)];
+        if (rec.GetCount() == 0) continue;
+        if (LooksLikeData(GetCell(0, r))) return -1;
+        m_Columns.clear();
+        size_t found = 0;
+        for (int c = 0; c < rec.GetCount(); ++c) {
+            const std::string cell = Lower(GetCell(c, r));
+            for (size_t k = 0; k < names.size(); ++k) {
+                if (cell.find(lowerNames[k]) == std::string::npos) continue;
+                // The cell belongs to the first name it contains, even when that
+                // name already has a column.
+                if (m_Columns.find(names[k]) == m_Columns.end()) {
+                    m_Columns[names[k]] = c;
+                    ++found;
+                }
+                break;
+            }
+            if (found == names.size()) return r;
+        }
+    }
+    m_Columns.clear();
+    return -1;
+}
+
+int CFileCSV::ColumnOf(const std::string& name) {
+    auto it = m_Columns.find(name);
+    if (it != m_Columns.end()) return it->second;
+    m_Columns[name] = 0;
+    return 0;
+}
+
+const std::string& CFileCSV::GetCell(int column, int row) const {
+    if (row < 0) throw CsvAccessError("negative row");
+    if (row >= GetRowCount() || column < 0 || column >= m_Records[static_cast<size_t>(row)].GetCount()) {
+        DebugTrace("[ERROR]CSVファイル[%s]のデータが定義されていない位置（行[%d]列[%d]）をアクセスしようとした",
+                   m_Path.c_str(), row + 1, column + 1);
+        throw CsvAccessError("undefined position");
+    }
+    return m_Records[static_cast<size_t>(row)].GetField(column);
+}
+
+const std::string& CFileCSV::GetValue(int column, int row) const {
+    const std::string& cell = GetCell(column, row);
+    if (cell.empty()) {
+        DebugTrace("[ERROR]CSVファイル[%s]に値が欠落している個所（行[%d]列[%d]）が見つかった", m_Path.c_str(), row + 1,
+                   column + 1);
+        throw CsvAccessError("missing value");
+    }
+    return cell;
+}
+
+// ---------------------------------------------------------------- writing
+
+bool CFileCSV::OpenForWrite(const std::string& path) {
+    if (m_File != nullptr) Close();
+    if (path.empty()) return false;
+    const size_t slash = path.find_last_of('/');
+    if (slash != std::string::npos && slash > 0) {
+        const std::string folder = path.substr(0, slash);
+        struct stat st;
+        if (::stat(folder.c_str(), &st) != 0) {
+            if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
+                DebugTrace("[ERROR]フォルダ[%s]が作成できません", folder.c_str());
+                return false;
+            }
+        }
+    }
+    m_Path = path;
+    m_File = std::fopen(path.c_str(), "wb");
+    if (m_File == nullptr) {
+        DebugTrace("[ERROR]CSVファイル[%s]が書き込めません", path.c_str());
+        return false;
+    }
+    m_Written = 0;
+    m_WroteCp932Text = false;
+    m_WriteUtf8 = false;
+    return true;
+}
+
+bool CFileCSV::WriteLine(const std::vector<std::string>& fields) {
+    std::string line;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0) line.push_back(',');
+        line += fields[i];
+    }
+    std::string bytes;
+    if (m_WriteUtf8) {
+        bytes = line;
+    } else if (EncodeCp932(line, bytes)) {
+        for (unsigned char c : bytes)
+            if (c >= 0x80) {
+                m_WroteCp932Text = true;
+                break;
+            }
+    } else if (!m_WroteCp932Text && IsValidUtf8(line)) {
+        // A text CP932 cannot hold (say a path with accented letters): the
+        // file goes on in UTF-8, which our reader recognises. Everything
+        // written before was 7-bit, so the file stays in one encoding.
+        DebugTrace("CSVファイル[%s]はCP932で表せない文字を含むためUTF-8で書く", m_Path.c_str());
+        m_WriteUtf8 = true;
+        bytes = line;
+    } else {
+        DebugTrace("[ERROR]CSVファイル[%s]に書けない文字がある", m_Path.c_str());
+        return false;
+    }
+    bytes += "\r\n";
+    if (std::fwrite(bytes.data(), 1, bytes.size(), m_File) != bytes.size()) return false;
+    m_Written += static_cast<long>(bytes.size());
+    return true;
+}
+
+bool CFileCSV::WriteHeader(const std::vector<std::string>& fields) {
+    if (m_File == nullptr) return false;
+    if (!WriteLine(fields)) {
+        Close();
+        return false;
+    }
+    return true;
+}
+
+bool CFileCSV::WriteRow(const std::vector<std::string>& fields) {
+    if (m_File == nullptr) return false;
+    if (m_Written == 0) {
+        // A data line must follow a header.
+        Close();
+        return false;
+    }
+    if (!WriteLine(fields)) {
+        Close();
+        return false;
+    }
+    return true;
+}
+
+bool CFileCSV::Flush() {
+    if (m_File == nullptr) return false;
+    return std::fflush(m_File) == 0;
+}
+
+bool CFileCSV::Close() {
+    if (m_File == nullptr) return true;
+    const bool flushed = std::fflush(m_File) == 0 && std::ferror(m_File) == 0;
+    const bool closed = std::fclose(m_File) == 0;
+    m_File = nullptr;
+    if (!flushed || !closed) {
+        DebugTrace("[ERROR]CSVファイル[%s]のクローズ時に書き込みが失敗した", m_Path.c_str());
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- text helpers
+
+int CFileCSV::ParseClock(std::string_view text) {
+    if (text.size() > 8) return -1;
+    if (ColonsAfterFirst(text) != 2) return -1;
+    int h = 0, m = 0, s = 0;
+    Scanner sc(text);
+    if (sc.Int(h) && sc.Literal(':') && sc.Int(m) && sc.Literal(':')) sc.Int(s);
+    return ClockSeconds(h, m, s);
+}
+
+int CFileCSV::ParseClockFraction(std::string_view text) {
+    if (text.size() > 12) return -1;
+    int h = 0, m = 0, s = 0, f = 0;
+    Scanner sc(text);
+    switch (ColonsAfterFirst(text)) {
+        case 0:
+            if (sc.Int(s) && sc.Literal('.')) sc.Int(f);
+            break;
+        case 1:
+            if (sc.Int(m) && sc.Literal(':') && sc.Int(s) && sc.Literal('.')) sc.Int(f);
+            break;
+        case 2:
+            if (sc.Int(h) && sc.Literal(':') && sc.Int(m) && sc.Literal(':') && sc.Int(s) && sc.Literal('.'))
+                sc.Int(f);
+            break;
+        default:
+            break;   // nothing read: every part stays 0
+    }
+    (void)f;   // the fraction is read and dropped
+    return ClockSeconds(h, m, s);
+}
+
+std::vector<std::string> CFileCSV::SplitFields(std::string_view text, std::string_view separator) {
+    std::vector<std::string> parts;
+    if (separator.empty()) {
+        if (!text.empty()) parts.emplace_back(text);
+        return parts;
+    }
+    size_t start = 0;
+    for (;;) {
+        const size_t at = text.find(separator, start);
+        if (at == std::string_view::npos) break;
+        parts.emplace_back(text.substr(start, at - start));
+        start = at + separator.size();
+    }
+    if (start < text.size()) parts.emplace_back(text.substr(start));
+    return parts;
+}
+
+std::string MakeProjectFilePath(const std::string& folder, const std::string& prefix, const std::string& fileName) {
+    std::string path = folder;
+    if (path.empty() || path.back() != '/') path.push_back('/');
+    path += prefix;
+    path.push_back('_');
+    path += fileName;
+    return path;
+}
+
+bool ProjectFileExists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}

@@ -1,0 +1,137 @@
+#pragma once
+// Base of every project CSV file: reads a whole file into rows of trimmed
+// text fields, finds the header row by the names it must hold, hands out
+// cells with position and emptiness checks, and writes comma-separated lines.
+// There is no quoting: a field never contains a comma.
+//
+// Reading (a reader catches every exception around its whole body):
+//   CFileCSV csv;
+//   if (!csv.Load(path)) return false;                 // UTF-8 or CP932, decided per file
+//   int row = csv.FindHeaderRow({"H", "I", "J", "K"});  // -1: no header before the data
+//   int colH = csv.ColumnOf("H");
+//   double t = ParseDouble(csv.GetValue(colH, row + 1)); // throws CsvAccessError when absent/empty
+// Writing (CP932, CR LF line ends):
+//   CFileCSV csv;
+//   if (!csv.OpenForWrite(MakeProjectFilePath(folder, prefix, "Data1.csv"))) return false;
+//   csv.WriteHeader({"H", "I", "J", "K"});
+//   csv.WriteRow({...});
+//   csv.Close();                                       // false when the data did not reach the disk
+
+#include <cstdio>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "files/TextCodec.h"
+
+// A missing or out-of-range cell. Thrown by GetCell/GetValue and caught by
+// every file reader, so a bad cell fails the read of that one file.
+class CsvAccessError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The trimmed fields of one line; a line without any comma has none.
+class CRecordSet {
+public:
+    CRecordSet() = default;
+    explicit CRecordSet(std::vector<std::string> fields) : m_Fields(std::move(fields)) {}
+    int GetCount() const { return static_cast<int>(m_Fields.size()); }
+    const std::string& GetField(int column) const { return m_Fields[static_cast<size_t>(column)]; }
+    const std::vector<std::string>& Fields() const { return m_Fields; }
+
+private:
+    std::vector<std::string> m_Fields;
+};
+
+class CFileCSV {
+public:
+    // Limits on what Load accepts, so that garbage cannot exhaust memory.
+    // Real project and logger files stay far below them (60000 lines of a few
+    // dozen fields). Our choice: 256 MiB per file, 1 MiB per line, 8 million fields.
+    static constexpr size_t kMaxFileBytes = 256u * 1024u * 1024u;
+    static constexpr size_t kMaxLineBytes = 1024u * 1024u;
+    static constexpr size_t kMaxTotalFields = 8u * 1024u * 1024u;
+
+    CFileCSV();
+    virtual ~CFileCSV();
+    CFileCSV(const CFileCSV&) = delete;
+    CFileCSV& operator=(const CFileCSV&) = delete;
+
+    // ---- Reading ----
+    // Reads the whole file; false when it cannot be opened or read, or breaks
+    // one of the limits above (traced). Earlier records are discarded first.
+    bool Load(const std::string& path);
+    // The same from bytes in memory (the path is only used in traces).
+    bool LoadBytes(std::string_view bytes, const std::string& pathForTrace = "");
+    // Appends one record holding the given fields.
+    virtual void AddRecord(std::vector<std::string> fields);
+
+    int GetRowCount() const { return static_cast<int>(m_Records.size()); }
+    const CRecordSet& GetRecord(int row) const { return m_Records.at(static_cast<size_t>(row)); }
+    TextEncoding GetEncoding() const { return m_Encoding; }
+    size_t GetReplacedBytes() const { return m_Replaced; }
+
+    // Exact, case-sensitive header search; fills the column map. Returns the
+    // header row or -1. Throws CsvAccessError when a visited row's first cell
+    // is empty. With `allowLastRow` the header may be the file's last line
+    // (a series file without data lines).
+    int FindHeaderRow(const std::vector<std::string>& names, bool allowLastRow = false);
+    // Case-insensitive substring header search of the log import.
+    int FindHeaderRowLoose(const std::vector<std::string>& names);
+    // Column recorded for the name by the header search; an unknown name is
+    // entered with column 0.
+    int ColumnOf(const std::string& name);
+
+    // Cell text (may be empty). Throws CsvAccessError for a position that the
+    // file does not hold.
+    const std::string& GetCell(int column, int row) const;
+    // As GetCell, and an empty cell throws too (missing value).
+    const std::string& GetValue(int column, int row) const;
+
+    // ---- Writing ----
+    // Creates the folder if missing (one level), then creates or truncates the
+    // file. False for an empty path or when either step fails (traced).
+    bool OpenForWrite(const std::string& path);
+    bool WriteHeader(const std::vector<std::string>& fields);
+    // Refuses (closing the file) while nothing has been written yet.
+    bool WriteRow(const std::vector<std::string>& fields);
+    // Pushes the written lines to the disk now (the log writer after each line).
+    bool Flush();
+    // Closes the file; false when buffered data could not be written.
+    bool Close();
+    bool IsOpen() const { return m_File != nullptr; }
+    const std::string& GetPath() const { return m_Path; }
+
+    // ---- Text helpers ----
+    // "H:M:S" (hours 0..47) to seconds; -1 when invalid.
+    static int ParseClock(std::string_view text);
+    // "S.f", "M:S.f" or "H:M:S.f" to whole seconds; -1 when invalid.
+    static int ParseClockFraction(std::string_view text);
+    // Splits at every separator; a trailing part is kept only when not empty.
+    static std::vector<std::string> SplitFields(std::string_view text, std::string_view separator);
+
+protected:
+    std::vector<CRecordSet> m_Records;
+    std::map<std::string, int> m_Columns;
+
+private:
+    bool WriteLine(const std::vector<std::string>& fields);
+
+    std::FILE* m_File = nullptr;
+    std::string m_Path;
+    TextEncoding m_Encoding = TextEncoding::Ascii;
+    size_t m_Replaced = 0;
+    long m_Written = 0;
+    bool m_WroteCp932Text = false;   // a non-ASCII CP932 byte is in the file
+    bool m_WriteUtf8 = false;        // the file switched to UTF-8 (see WriteLine)
+};
+
+// "<folder>/<prefix>_<file>", e.g. ("/w", "PJ1", "Set.csv") -> "/w/PJ1_Set.csv".
+std::string MakeProjectFilePath(const std::string& folder, const std::string& prefix,
+                                const std::string& fileName);
+
+// True when the path names an existing regular file.
+bool ProjectFileExists(const std::string& path);
