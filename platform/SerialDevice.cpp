@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 
 namespace varnex {
 
@@ -36,6 +37,16 @@ std::int64_t SteadyMs() {
 
 void SetError(std::string* error, const std::string& text) {
     if (error != nullptr) *error = text;
+}
+
+// True when two settings differ at most in the character format (data bits,
+// parity), which a device without that capability overrides.
+bool SameExceptFormat(const termios& a, const termios& b) {
+    const tcflag_t format = CSIZE | PARENB | PARODD | CMSPAR;
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag &&
+           (a.c_cflag & ~format) == (b.c_cflag & ~format) && a.c_cc[VMIN] == b.c_cc[VMIN] &&
+           a.c_cc[VTIME] == b.c_cc[VTIME] && cfgetispeed(&a) == cfgetispeed(&b) &&
+           cfgetospeed(&a) == cfgetospeed(&b);
 }
 
 }  // namespace
@@ -200,7 +211,14 @@ bool CSerialDevice::ApplyLine(const LineSettings& line, std::string& error) {
         return false;
     }
     if (::tcsetattr(m_Fd, TCSANOW, &tio) != 0) {
-        error = "tcsetattr() failed";
+        const int setError = errno;
+        // A device that cannot do a character format (a pseudo-terminal has
+        // no parity and always 8 bits) quietly keeps its own on the first
+        // call; newer kernels refuse a repeated call that would change
+        // nothing else. The device is then already as the first call left it.
+        termios now{};
+        if (setError == EINVAL && ::tcgetattr(m_Fd, &now) == 0 && SameExceptFormat(now, tio)) return true;
+        error = std::string("tcsetattr() failed: ") + std::strerror(setError);
         return false;
     }
     return true;
