@@ -2,6 +2,7 @@
 
 #include "comm/ComCommand_Q7_R.h"
 #include "comm/FrameProtocol.h"
+#include "comm/PortRegistry.h"
 #include "comm/Q7RCommandText.h"
 #include "store/DebugTrace.h"
 #include "store/Store.h"
@@ -311,6 +312,11 @@ int SelectCablePort(CComService& service) {
 int SelectCablePort() {
     CComService service;
     return SelectCablePort(service);
+}
+
+void UsePortPath(const std::string& path) {
+    PortRegistry().AddExtraPath(path);
+    GetSettingData()->SetComPort(PortRegistry().NumberOf(path));
 }
 
 std::string ComResultText(int code) {

@@ -81,5 +81,9 @@ constexpr const char* kCableModel = "K31-UAXR5";
 int SelectCablePort(CComService& service);
 int SelectCablePort();
 
+// Chooses a device path given by the user (the command line's --port): the
+// path joins the port list and the store's ComPort names it.
+void UsePortPath(const std::string& path);
+
 // A short English text naming a communication result code.
 std::string ComResultText(int code);
