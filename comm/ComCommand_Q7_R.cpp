@@ -425,9 +425,16 @@ int CComCommand_Q7_R::OperationCommand(const char* codeAndInfo) {
     return 0;
 }
 
+namespace {
+int TraceOperationResult(int rc) {
+    if (rc != 0) DebugTrace("[ERROR]OperationCommand() failed.");
+    return rc;
+}
+}  // namespace
+
 int CComCommand_Q7_R::AtExecuteOperationCommand() {
     try {
-        return OperationCommand(kOpAtExecute);
+        return TraceOperationResult(OperationCommand(kOpAtExecute));
     } catch (...) {
         DebugTrace("[ERROR]Exception occurs.");
         return -9999;
@@ -436,7 +443,7 @@ int CComCommand_Q7_R::AtExecuteOperationCommand() {
 
 int CComCommand_Q7_R::AtCancelOperationCommand() {
     try {
-        return OperationCommand(kOpAtCancel);
+        return TraceOperationResult(OperationCommand(kOpAtCancel));
     } catch (...) {
         DebugTrace("[ERROR]Exception occurs.");
         return -9999;
@@ -445,7 +452,7 @@ int CComCommand_Q7_R::AtCancelOperationCommand() {
 
 int CComCommand_Q7_R::RunOperationCommand() {
     try {
-        return OperationCommand(kOpRun);
+        return TraceOperationResult(OperationCommand(kOpRun));
     } catch (...) {
         DebugTrace("[ERROR]Exception occurs.");
         return -9999;
@@ -454,7 +461,7 @@ int CComCommand_Q7_R::RunOperationCommand() {
 
 int CComCommand_Q7_R::StopOperationCommand() {
     try {
-        return OperationCommand(kOpStop);
+        return TraceOperationResult(OperationCommand(kOpStop));
     } catch (...) {
         DebugTrace("[ERROR]Exception occurs.");
         return -9999;

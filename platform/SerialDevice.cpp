@@ -114,7 +114,8 @@ bool BuildRawTermios(termios& tio, const LineSettings& line, std::string* error)
     if (parity != 0) t.c_iflag |= INPCK;
     t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ECHOE | ECHOK | ICANON | ISIG | IEXTEN);
-    t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS | HUPCL);
+    // Modem-line handling on close (HUPCL) stays as the driver has it.
+    t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
     t.c_cflag |= CREAD | CLOCAL | size | parity | stop;
     t.c_cc[VMIN] = 0;
     t.c_cc[VTIME] = 0;
