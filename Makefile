@@ -4,7 +4,7 @@ SAN_BUILD  ?= build-sanitize
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_GEN  := -G Ninja
 
-.PHONY: all deps configure build test run sanitize bench clean
+.PHONY: all deps configure build test run sanitize bench fuzz clean
 
 all: build
 
@@ -44,5 +44,25 @@ bench: deps
 	@for b in $$(find $(BENCH_BUILD)/bench -maxdepth 2 -type f -name '*_bench' -perm -u+x | sort); do \
 	  echo "== $$b"; $$b --benchmark_min_time=0.5 || exit 1; done
 
+# Every libFuzzer target of fuzz/<name>.cmake, built with clang, each run for
+# FUZZ_SECONDS on a copy of its seed corpus fuzz/corpus/<name>/; a crash, a
+# sanitizer report or a leak fails the target.
+FUZZ_BUILD   ?= build-fuzz
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DVARNEX_FUZZ=ON -DVARNEX_TESTS=OFF -DVARNEX_GUI=OFF
+	@targets=""; for f in fuzz/*.cmake; do [ -e "$$f" ] && targets="$$targets $$(basename $$f .cmake)"; done; \
+	if [ -z "$$targets" ]; then echo "fuzz: no targets"; exit 0; fi; \
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $$targets || exit 1; \
+	for n in $$targets; do \
+	  work=$(FUZZ_BUILD)/corpus/$$n; rm -rf $$work; mkdir -p $$work; \
+	  if [ -d fuzz/corpus/$$n ]; then cp -R fuzz/corpus/$$n/. $$work/; fi; \
+	  echo "== $$n ($(FUZZ_SECONDS) s)"; \
+	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ASAN_OPTIONS=detect_leaks=1 \
+	    $(FUZZ_BUILD)/fuzz/$$n -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	    -artifact_prefix=$(FUZZ_BUILD)/$$n- $$work || exit 1; \
+	done
+
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(BENCH_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)

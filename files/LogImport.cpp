@@ -106,6 +106,7 @@ bool ReadLogFile(CFileCSV& file, const std::string& path, CLogSeries& target, Lo
         do {
             if (!file.Load(path)) {
                 DebugTrace("[ERROR]CSVファイル(%s)の読み込みが失敗した", path.c_str());
+                info.error = "cannot read the file";
                 break;
             }
             info.encoding = file.GetEncoding();
@@ -120,6 +121,7 @@ bool ReadLogFile(CFileCSV& file, const std::string& path, CLogSeries& target, Lo
             }
             if (layout == nullptr) {
                 DebugTrace("[ERROR]CSVファイル(%s)にヘッダ行又はデータ行がみつからない", path.c_str());
+                info.error = "no header line of a known log layout";
                 break;
             }
             info.layout = layout->number;
@@ -141,9 +143,11 @@ bool ReadLogFile(CFileCSV& file, const std::string& path, CLogSeries& target, Lo
             int t0 = 0;
             bool failed = false;
             for (int row = first; row < rows; ++row) {
+                info.failedLine = row + 1;   // named in the error if this line fails
                 int t = ParseTimeCell(file.GetValue(timeCol, row), layout->parser, fraction);
                 if (t < 0) {
                     DebugTrace("[ERROR]時刻が不正な値=%d", t);
+                    info.error = "invalid time";
                     failed = true;
                     break;
                 }
@@ -166,12 +170,14 @@ bool ReadLogFile(CFileCSV& file, const std::string& path, CLogSeries& target, Lo
                 }
                 if (text.size() >= LogRecord::kTimeCapacity) {
                     DebugTrace("[ERROR]時刻[%s]が長すぎる（%d行目）", text.c_str(), row + 1);
+                    info.error = "time text too long";
                     failed = true;
                     break;
                 }
                 recs.push_back({std::move(text), pv, mv, sp});
             }
             if (failed) break;
+            info.failedLine = 0;
             if (layout->number != 1) info.setPointReconstructed = ReconstructSetPoint(recs, layout->sp != nullptr);
 
             target.Clear();
@@ -179,6 +185,7 @@ bool ReadLogFile(CFileCSV& file, const std::string& path, CLogSeries& target, Lo
                 const Staged& r = recs[i];
                 if (!target.SetRecord(static_cast<long>(i), r.time, r.pv, r.mv, r.sp)) {
                     target.Clear();
+                    info.error = "the log series refused a record";
                     failed = true;
                     break;
                 }
@@ -188,10 +195,16 @@ bool ReadLogFile(CFileCSV& file, const std::string& path, CLogSeries& target, Lo
             info.count = static_cast<long>(recs.size());
             ok = true;
         } while (false);
+    } catch (const CsvAccessError&) {
+        DebugTrace("[ERROR]CSVファイルの読み込み中に例外が発生 (%s)", path.c_str());
+        info.error = "missing or empty cell";
+        ok = false;
     } catch (...) {
         DebugTrace("[ERROR]CSVファイルの読み込み中に例外が発生 (%s)", path.c_str());
+        info.error = "out of memory";
         ok = false;
     }
+    if (ok) info.failedLine = 0;
     if (result != nullptr) *result = info;
     return ok;
 }

@@ -28,6 +28,8 @@ struct LogImportResult {
     bool timeLimitReached = false;   // stopped at a line more than 60000 s after the first
     bool setPointReconstructed = false;
     TextEncoding encoding = TextEncoding::Ascii;
+    long failedLine = 0;         // 1-based line of the fault that failed the import, 0 = none
+    std::string error;           // short English reason of a failure, "" on success
 };
 
 // Imports into the store's log series (GetProjectData()->LogData()).

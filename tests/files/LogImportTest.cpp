@@ -180,6 +180,21 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLogCase{"Empty", ""}),
     [](const auto& p) { return std::string(p.param.name); });
 
+// Guards against an import failure that does not tell the user where the file is wrong.
+TEST_F(LogImport, FailureNamesTheReasonAndLine) {
+    LogImportResult info;
+    EXPECT_FALSE(ImportText("title\nTime,PV,OUT\n12:00:00,1,2\n12:00:01,1,2\n12:99:00,1,2\n", &info));
+    EXPECT_EQ(info.layout, 13);
+    EXPECT_EQ(info.failedLine, 5);
+    EXPECT_EQ(info.error, "invalid time");
+    EXPECT_FALSE(ImportText("Time,PV,OUT\n12:00:00,1,\n", &info));
+    EXPECT_EQ(info.failedLine, 2);
+    EXPECT_EQ(info.error, "missing or empty cell");
+    EXPECT_FALSE(ImportText("x,y\n1,2\n", &info));
+    EXPECT_EQ(info.failedLine, 0);
+    EXPECT_EQ(info.error, "no header line of a known log layout");
+}
+
 // Guards against a missing file touching the log or reporting success.
 TEST_F(LogImport, MissingFileFails) {
     LogImportResult info;
