@@ -299,6 +299,13 @@ bool CFileCSV::OpenForWrite(const std::string& path) {
 bool CFileCSV::WriteLine(const std::vector<std::string>& fields) {
     std::string line;
     for (size_t i = 0; i < fields.size(); ++i) {
+        // The format has no quoting: a comma or line end inside a field would
+        // shift every later column of the file.
+        if (fields[i].find_first_of(",\r\n") != std::string::npos) {
+            DebugTrace("[ERROR]CSVファイル[%s]の%zu列目にカンマ又は改行を含む値[%s]は書けない", m_Path.c_str(), i + 1,
+                       fields[i].c_str());
+            return false;
+        }
         if (i > 0) line.push_back(',');
         line += fields[i];
     }

@@ -95,6 +95,8 @@ public:
     // Creates the folder if missing (one level), then creates or truncates the
     // file. False for an empty path or when either step fails (traced).
     bool OpenForWrite(const std::string& path);
+    // A field holding a comma, CR or LF is refused (false, file closed): the
+    // format cannot carry it.
     bool WriteHeader(const std::vector<std::string>& fields);
     // Refuses (closing the file) while nothing has been written yet.
     bool WriteRow(const std::vector<std::string>& fields);

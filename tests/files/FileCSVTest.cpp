@@ -242,6 +242,18 @@ TEST_F(CsvFileTest, RefusesUtf8AfterCp932Text) {
     EXPECT_FALSE(csv.IsOpen());
 }
 
+// Guards against a text with a comma or line end shifting every later column.
+TEST_F(CsvFileTest, RefusesFieldsWithCommaOrLineEnd) {
+    for (const std::string& bad : {std::string("a,b"), std::string("a\nb"), std::string("a\rb")}) {
+        CFileCSV csv;
+        ASSERT_TRUE(csv.OpenForWrite(PathOf("a.csv")));
+        ASSERT_TRUE(csv.WriteHeader({"LogFile", "X"}));
+        EXPECT_FALSE(csv.WriteRow({bad, "1"}));
+        EXPECT_FALSE(csv.IsOpen());
+        EXPECT_EQ(ReadBytes(PathOf("a.csv")), "LogFile,X\r\n");
+    }
+}
+
 // Guards against creating more than one missing folder level or writing to "".
 TEST_F(CsvFileTest, OpenForWriteCreatesOneFolderLevel) {
     CFileCSV csv;

@@ -239,6 +239,12 @@ INSTANTIATE_TEST_SUITE_P(Values, LogConditionFlag,
                          ::testing::Values(FlagCase{"1", true}, FlagCase{"0", false}, FlagCase{"2", false},
                                            FlagCase{"1.0", true}, FlagCase{"1.5", false}));
 
+// Guards against a log path with a comma producing a file whose columns are shifted.
+TEST_F(SettingFiles, LogConditionWithACommaInTheLogPathIsNotWritten) {
+    S().SetLogFile("/data/a,b.csv");
+    EXPECT_FALSE(CLog_condition().SaveData(Dir(), "PJ1"));
+}
+
 // Guards against an empty LogFile failing, or an empty number passing.
 TEST_F(SettingFiles, LogConditionEmptyTextIsFineEmptyNumberIsNot) {
     S().SetLogFile("old");
