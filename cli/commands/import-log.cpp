@@ -14,10 +14,14 @@
 namespace varnex::cli {
 namespace {
 
-// Applies --sensor-type to the store; false (with a message) when refused.
+// Applies --sensor-type to the store (the input type a page would have; the
+// import itself does not depend on it); false (with a message) when refused.
 bool ApplySensorType(Args& args, const char* command) {
     const std::optional<long long> sensor = args.GetInt("--sensor-type");
-    if (!args.Ok()) return false;
+    if (!args.Ok()) {
+        std::fprintf(stderr, "varnex-cli %s: %s\n", command, args.Error().c_str());
+        return false;
+    }
     if (sensor && (*sensor < 0 || *sensor > 25 || !GetSettingData()->SetSensor_Type(static_cast<int>(*sensor)))) {
         std::fprintf(stderr, "varnex-cli %s: --sensor-type must be an input type 0..25\n", command);
         return false;
