@@ -1,0 +1,333 @@
+#pragma once
+// The simulated controller: a two-degree-of-freedom PID with set-point
+// filter, incomplete derivative on PV, MV limits, MV change-rate limit,
+// integral anti-windup and manual reset. All of its arithmetic is 32-bit
+// float, as in the controller it imitates; the caller's time, model and
+// series stay in double.
+
+#include <bit>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+
+#include "store/Store.h"
+
+#if defined(__GNUC__)
+#define VARNEX_NOINLINE __attribute__((noinline))
+#else
+#define VARNEX_NOINLINE
+#endif
+
+
+// Signal block: the controller's state between two evaluations, in this order.
+struct PIDSignals {
+    float PV = 0.0f;
+    float PVPrev = 0.0f;
+    float SP = 0.0f;
+    float SPPrev = 0.0f;
+    float SPFilt = 0.0f;          // filtered SP
+    float SPFiltPrev = 0.0f;
+    float PTerm = 0.0f;
+    float ITerm = 0.0f;
+    float DTerm = 0.0f;
+    float ITermPrev = 0.0f;
+    float IntegralAcc = 0.0f;     // integral accumulator
+    float SPOffset = 0.0f;        // always 0
+    float PIDSum = 0.0f;
+    float MVBeforeLimit = 0.0f;
+    float UpperEff = 0.0f;        // effective upper limit of this evaluation
+    float LowerEff = 0.0f;        // effective lower limit of this evaluation
+    float MV = 0.0f;
+    float MVPrev = 0.0f;
+};
+
+// Parameter block: the values and coefficients of the last evaluation.
+struct PIDParams {
+    float MVUpperLimit = 0.0f;
+    float MVLowerLimit = 0.0f;
+    float P = 0.0f;
+    float I = 0.0f;
+    float D = 0.0f;
+    float Kp = 0.0f;
+    float Ki = 0.0f;
+    float Kd = 0.0f;
+    std::uint8_t IntegralOff = 0;   // 1 when I = 0 (manual reset instead of integral)
+    float DerivFilter = 0.0f;       // eta, the derivative filter coefficient
+    float SPFilterA = 0.0f;
+    float SPFilterB = 0.0f;
+    float SPFilterC = 0.0f;
+    float Alpha = 0.0f;
+};
+
+// Everything one evaluation reads besides PV and SP.
+struct PIDInputs {
+    float P = 0.0f;               // proportional band
+    float I = 0.0f;               // integral time, s (0 = manual reset)
+    float D = 0.0f;               // derivative time, s
+    float Alpha = 0.0f;           // 2-DOF coefficient
+    float MVUpperLimit = 100.0f;  // %
+    float MVLowerLimit = 0.0f;    // %
+    float ChangeRateLimit = 0.0f; // % per s, 0 = off
+    float ManualReset = 0.0f;     // %, used when I = 0
+};
+
+class CPIDController {
+public:
+    static constexpr double kDefaultPeriod = 0.05;   // control period, s
+
+    CPIDController() = default;
+
+    // Zeroes the signal block and the parameter block (the integral-off flag
+    // with it); the control period is left alone.
+    void Reset();
+
+    void SetControlPeriod(double tc);
+    double ControlPeriod() const { return m_Tc; }
+    float ControlPeriodF() const { return m_TcF; }
+
+    // Sets the "previous" PV, SP and filtered SP a run starts from.
+    void SetStartValues(float pv);
+
+    const PIDSignals& Signals() const { return m_Sig; }
+    const PIDParams& Params() const { return m_Par; }
+
+    // One evaluation: PV and SP in, MV out (double at the interface, float
+    // inside).
+    double Step(const PIDInputs& in, double pv, double sp) {
+        double mv = 0.0;
+        StepMany(
+            1,
+            [&](long, PIDInputs& inputs, double& pvOut, double& spOut) {
+                inputs = in;
+                pvOut = pv;
+                spOut = sp;
+                return true;
+            },
+            [&](long, double out) {
+                mv = out;
+                return true;
+            });
+        return mv;
+    }
+
+    // Up to n evaluations in a row, exactly as n calls of Step. Before
+    // evaluation j, next(j, inputs, pv, sp) supplies its inputs (false: stop
+    // before it); after it, emit(j, mv) takes the MV (false: stop after it).
+    // Returns the number of evaluations done. The state lives in local
+    // variables meanwhile, so that a long run does not wait on memory
+    // between evaluations (the simulation makes 1.2 million of them).
+    // Kept out of line: in its own small function the compiler keeps the
+    // state in registers instead of spilling it around the caller's loop.
+    template <class Next, class Emit>
+    VARNEX_NOINLINE long StepMany(long n, Next&& next, Emit&& emit);
+
+    // Kp, Ki, Kd, the derivative filter and set-point filter coefficients and
+    // the integral-off flag for P, I, D, alpha and the control period tc (MV
+    // limits left 0).
+    static PIDParams Coefficients(float p, float i, float d, float alpha, float tc);
+
+private:
+    double m_Tc = kDefaultPeriod;
+    float m_TcF = static_cast<float>(kDefaultPeriod);
+    PIDSignals m_Sig;
+    PIDParams m_Par;
+    // The coefficients depend only on P, I, D, alpha and Tc; they are
+    // recomputed when one of those differs from the last evaluation's.
+    bool m_CoefValid = false;
+};
+
+// The inputs of one evaluation as the current run of the store holds them:
+// SimP, SimI, SimD, Alpha, the MV limits, MV_Change_Rate_Limit and
+// Manual_Reset_Value.
+inline PIDInputs PIDInputsFromStore(const CProjectData& store) {
+    const CSimRun& run = store.NowRun();
+    const SimResult& r = run.GetResult();
+    const SimConditions& c = run.GetConditions();
+    PIDInputs in;
+    in.P = static_cast<float>(r.SimP);
+    in.I = static_cast<float>(r.SimI);
+    in.D = static_cast<float>(r.SimD);
+    in.Alpha = static_cast<float>(r.Alpha);
+    in.MVUpperLimit = c.MVUpperLimit;
+    in.MVLowerLimit = c.MVLowerLimit;
+    in.ChangeRateLimit = store.GetMV_Change_Rate_Limit();
+    in.ManualReset = store.GetManual_Reset_Value();
+    return in;
+}
+
+// One controller evaluation with the values of the current run, re-read at
+// every call (the page may change them between runs).
+inline double PIDStep(CPIDController& controller, const CProjectData& store, double pv, double sp) {
+    return controller.Step(PIDInputsFromStore(store), pv, sp);
+}
+
+namespace pid_detail {
+
+constexpr float kPTermLimit = 500.0f;
+constexpr float kDTermLimit = 100.0f;
+
+inline float Clamp(float v, float lo, float hi) {
+    if (v < lo) return lo;
+    if (v > hi) return hi;
+    return v;
+}
+
+inline bool SameBits(float a, float b) {
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
+
+}  // namespace pid_detail
+
+template <class Next, class Emit>
+long CPIDController::StepMany(long n, Next&& next, Emit&& emit) {
+    using pid_detail::Clamp;
+    using pid_detail::kDTermLimit;
+    using pid_detail::kPTermLimit;
+
+    // Signal block in locals for the duration of the batch.
+    float pv = m_Sig.PV, pvPrev = m_Sig.PVPrev;
+    float sp = m_Sig.SP, spPrev = m_Sig.SPPrev;
+    float spf = m_Sig.SPFilt, spfPrev = m_Sig.SPFiltPrev;
+    float pTerm = m_Sig.PTerm, iTerm = m_Sig.ITerm, dTerm = m_Sig.DTerm, iPrev = m_Sig.ITermPrev;
+    float acc = m_Sig.IntegralAcc;
+    const float spOffset = m_Sig.SPOffset;
+    float sum = m_Sig.PIDSum, mvRaw = m_Sig.MVBeforeLimit;
+    float upper = m_Sig.UpperEff, lower = m_Sig.LowerEff;
+    float mv = m_Sig.MV, mvPrev = m_Sig.MVPrev;
+    float mvUpperLimit = m_Par.MVUpperLimit, mvLowerLimit = m_Par.MVLowerLimit;
+    const float tc = m_TcF;
+
+    long done = 0;
+    while (done < n) {
+        PIDInputs in;
+        double pvIn = 0.0;
+        double spIn = 0.0;
+        if (!next(done, in, pvIn, spIn)) break;
+
+        // 1. Inputs; 2. coefficients (recomputed only when P, I, D or alpha
+        // changed since the last evaluation: the result is the same).
+        pv = static_cast<float>(pvIn);
+        sp = static_cast<float>(spIn);
+        if (!m_CoefValid || !pid_detail::SameBits(in.P, m_Par.P) || !pid_detail::SameBits(in.I, m_Par.I) ||
+            !pid_detail::SameBits(in.D, m_Par.D) || !pid_detail::SameBits(in.Alpha, m_Par.Alpha)) {
+            m_Par = Coefficients(in.P, in.I, in.D, in.Alpha, tc);
+            m_CoefValid = true;
+        }
+        mvUpperLimit = in.MVUpperLimit;
+        mvLowerLimit = in.MVLowerLimit;
+        const PIDParams& p = m_Par;
+
+        // 3. Set-point filter (bypassed without integral action). A filtered
+        // SP that would move away from a step, or stall behind it, jumps to
+        // the SP.
+        if (p.IntegralOff) {
+            spf = sp;
+        } else {
+            // With an unchanged SP the last term is c * 0 = 0, and x + 0 = x:
+            // leaving it out gives the same value with a shorter wait.
+            if (sp == spPrev && std::isfinite(sp) && std::isfinite(p.SPFilterC)) {
+                spf = p.SPFilterA * spfPrev + p.SPFilterB * sp;
+            } else {
+                spf = p.SPFilterA * spfPrev + p.SPFilterB * sp + p.SPFilterC * (sp - spPrev);
+            }
+            if (spfPrev < sp && spf <= spfPrev && sp >= spPrev) {
+                spf = sp;
+            } else if (sp < spfPrev && spf >= spfPrev && spPrev >= sp) {
+                spf = sp;
+            }
+        }
+
+        // 4. Error.
+        const float e = spf + spOffset - pv;
+
+        // 5. Proportional part.
+        pTerm = Clamp(p.Kp * e, -kPTermLimit, kPTermLimit);
+
+        // 6. Incomplete derivative on PV only (the SP's weight in it is 0).
+        const float dIn = Clamp(p.Kd * -(pv - pvPrev), -kDTermLimit, kDTermLimit);
+        float d = Clamp(p.DerivFilter * dTerm + dIn, -kDTermLimit, kDTermLimit);
+        // Once PV has settled the filtered derivative decays geometrically
+        // and would get stuck among the subnormal floats, where every
+        // operation on it costs many times more; a subnormal is flushed to 0
+        // (normal values are untouched).
+        if (std::fabs(d) < FLT_MIN) d = 0.0f;
+        dTerm = d;
+
+        // 7. Integral.
+        acc += p.Ki * e;
+        iTerm = acc;
+
+        // 8. Sum.
+        sum = iTerm + pTerm + dTerm;
+        mvRaw = sum;
+
+        // 9. Effective limits; the change-rate limit works from the last MV.
+        const float rate = in.ChangeRateLimit;
+        if (rate > 0.0f) {
+            const float up = mvPrev + rate * tc;
+            const float down = mvPrev - rate * tc;
+            upper = up < mvUpperLimit ? up : mvUpperLimit;
+            lower = down > mvLowerLimit ? down : mvLowerLimit;
+        } else {
+            upper = mvUpperLimit;
+            lower = mvLowerLimit;
+        }
+
+        // 10. Anti-windup: the integral may not grow further into a limit.
+        const float w = mvRaw - iTerm;
+        if (mvRaw > upper && iTerm > iPrev) {
+            const float bounded = upper - w;
+            iTerm = bounded > iPrev ? bounded : iPrev;
+            acc = iTerm;
+        } else if (mvRaw < lower && iTerm < iPrev) {
+            const float bounded = lower - w;
+            iTerm = bounded < iPrev ? bounded : iPrev;
+            acc = iTerm;
+        }
+
+        // 11. Manual reset, after the sum: it acts from the next evaluation on.
+        if (p.IntegralOff) {
+            iTerm = in.ManualReset;
+            acc = in.ManualReset;
+        }
+
+        // 12. Output limits.
+        if (mvRaw > upper) {
+            mv = upper;
+        } else if (mvRaw < lower) {
+            mv = lower;
+        } else {
+            mv = mvRaw;
+        }
+
+        // 13. Shift.
+        pvPrev = pv;
+        spPrev = sp;
+        spfPrev = spf;
+        iPrev = iTerm;
+        mvPrev = mv;
+        ++done;
+        if (!emit(done - 1, static_cast<double>(mv))) break;
+    }
+
+    m_Par.MVUpperLimit = mvUpperLimit;
+    m_Par.MVLowerLimit = mvLowerLimit;
+    m_Sig.PV = pv;
+    m_Sig.PVPrev = pvPrev;
+    m_Sig.SP = sp;
+    m_Sig.SPPrev = spPrev;
+    m_Sig.SPFilt = spf;
+    m_Sig.SPFiltPrev = spfPrev;
+    m_Sig.PTerm = pTerm;
+    m_Sig.ITerm = iTerm;
+    m_Sig.DTerm = dTerm;
+    m_Sig.ITermPrev = iPrev;
+    m_Sig.IntegralAcc = acc;
+    m_Sig.PIDSum = sum;
+    m_Sig.MVBeforeLimit = mvRaw;
+    m_Sig.UpperEff = upper;
+    m_Sig.LowerEff = lower;
+    m_Sig.MV = mv;
+    m_Sig.MVPrev = mvPrev;
+    return done;
+}
