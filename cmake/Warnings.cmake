@@ -1,6 +1,6 @@
 # Warnings for our own targets; third-party headers come in as SYSTEM.
 function(varnex_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow=local
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local>
     -Wnon-virtual-dtor -Wno-missing-field-initializers)
 endfunction()
 

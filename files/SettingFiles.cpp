@@ -152,6 +152,7 @@ KeyField Condition(const std::string& prefix, RunId id, const char* name, T SimC
                    Print print) {
     auto write = [id, member, print]() -> std::string {
         const T v = Run(id).GetConditions().*member;
+        (void)print;   // only float members have a choice of format
         if constexpr (std::is_same_v<T, bool>) return FormatInt(v ? 1 : 0);
         else if constexpr (std::is_same_v<T, int>) return FormatInt(v);
         else return print == Print::Trunc ? FormatTruncated(v) : FormatF6(v);
