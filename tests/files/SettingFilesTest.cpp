@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "files/SettingFiles.h"
+#include "store/DebugTrace.h"
 #include "tests/files/FilesFixture.h"
 
 namespace {
@@ -170,6 +171,25 @@ TEST_F(SettingFiles, MissingValueFailsAndKeepsValuesReadBefore) {
     EXPECT_FALSE(CSet().LoadData(Dir(), "PJ1"));
     EXPECT_FLOAT_EQ(S().GetP(), 9.5f);    // read before the gap
     EXPECT_FLOAT_EQ(S().GetD(), 40.0f);   // after it: untouched default
+}
+
+// Guards against a failed read leaving no diagnostic behind.
+TEST_F(SettingFiles, FailedReadsAreTraced) {
+    ASSERT_TRUE(CSet().SaveData(Dir(), "PJ1"));
+    std::string line = Lines("Set.csv")[1];
+    line.replace(line.find("233.000000"), 10, "");
+    WriteKv("Set.csv", kSetHeader, line);
+    WriteKv("Else.csv", "Tr,ktend", "0.1,3");
+    const std::string trace = PathOf("trace.txt");
+    DebugTraceOpen(trace);
+    EXPECT_FALSE(CSet().LoadData(Dir(), "PJ1"));
+    EXPECT_FALSE(CElse().LoadData(Dir(), "PJ1"));
+    DebugTraceOpen("");
+    const std::string text = ReadBytes(trace);
+    EXPECT_NE(text.find("[ERROR]CSVファイル[" + ProjectPath("Set.csv") + "]に値が欠落している個所（行[2]列[6]）"),
+              std::string::npos);
+    EXPECT_NE(text.find("[ERROR]CSVファイル(" + ProjectPath("Else.csv") + ")にヘッダ行又はデータ行がみつからない"),
+              std::string::npos);
 }
 
 // Guards against a header lacking a key being accepted.
