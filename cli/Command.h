@@ -14,6 +14,8 @@ struct Command {
     const char* summary;   // one sentence
     // Runs with the arguments after the command name; returns the exit status.
     int (*run)(const std::vector<std::string>& args);
+    // Optional longer help shown by 'varnex-cli COMMAND --help' (options, syntax).
+    const char* details = nullptr;
 };
 
 class CommandRegistration {

@@ -79,6 +79,7 @@ int main(int argc, char** argv) {
             std::vector<std::string> rest(args.begin() + 1, args.end());
             if (!rest.empty() && (rest.front() == "--help" || rest.front() == "-h")) {
                 std::printf("Usage: varnex-cli %s\n%s\n", c.synopsis, c.summary);
+                if (c.details != nullptr) std::printf("\n%s", c.details);
                 return 0;
             }
             return c.run(rest);
