@@ -1,0 +1,121 @@
+#pragma once
+// One whole logging experiment, driven to its end from the calling thread:
+// what the logging page does around a run, without a window. Used by
+// `varnex-cli log` and by anything else that runs an experiment in-process.
+//
+//   CScaledClock clock(100);                       // 100 x faster (emulator)
+//   CLoggingSession session(clock, makeService, &printer);
+//   LoggingRunResult r = session.Run();            // blocks until the run ends
+//
+// The store supplies the conditions (Log_condition group: LogInterval,
+// ATDataFlg, SP_AT, SP_Start, SP_Rising, StopControl), the input type and
+// ID_TIME_UNIT, the work folder and the project prefix.
+//
+// Run reacts to the notifications as the page does: phase 2 ends the AT log,
+// phase 3 starts the data log, phase 5 or an error ends the run, and
+// RequestStop (the user's STOP, also from a signal handler) stops it. The
+// listener gets every notification on the calling thread, in order.
+//
+// On a CManualClock the session runs stepped: no worker threads; it makes
+// each step itself and moves the clock on to the next, so a run of hours of
+// controller time takes milliseconds and is exactly repeatable.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "logging/LoggingManager.h"
+
+struct LoggingRunResult {
+    enum End {
+        kNotStarted,   // LoggingPre or LoggingStart failed (code)
+        kCompleted,    // phase 5
+        kStopped,      // RequestStop or the time limit
+        kError,        // a set-point write failed or the worker failed (errorCode)
+    };
+    End end = kNotStarted;
+    int code = 0;         // code of LoggingPre / LoggingStart when not started
+    bool preFailed = false;   // the failing call was LoggingPre (else LoggingStart)
+    int errorCode = 0;    // OnLoggingError's code
+    bool timeLimitHit = false;
+    int lastPhase = LOGGING_PHASE_NONE;
+    std::vector<int> messages;      // OnLoggingMessage ids, in order
+    std::string atLogPath;          // "" when no AT log was written
+    std::string dataLogPath;        // "" when the run did not reach phase 3
+    long atRecords = 0;
+    long dataRecords = 0;
+    long writeFailures = 0;         // records that could not be written
+    bool fileOpenFailed = false;
+};
+
+class CLoggingSession {
+public:
+    // Threaded run on `clock` (real or scaled). `makeService` empty: real
+    // serial ports. `listener` may be null.
+    CLoggingSession(varnex::IClock& clock, ComServiceFactory makeService = {},
+                    ILoggingObserver* listener = nullptr);
+    // Stepped run in virtual time on `clock`.
+    CLoggingSession(varnex::CManualClock& clock, ComServiceFactory makeService = {},
+                    ILoggingObserver* listener = nullptr);
+    ~CLoggingSession();
+    CLoggingSession(const CLoggingSession&) = delete;
+    CLoggingSession& operator=(const CLoggingSession&) = delete;
+
+    // Ends the run with RequestStop's effect after this much clock time from
+    // its start (0: no limit).
+    void SetTimeLimitMs(std::int64_t ms) { m_TimeLimitMs = ms; }
+
+    // Prepares, starts and drives the run until it has ended and every
+    // thread has stopped.
+    LoggingRunResult Run();
+
+    // Stops the run as the user's STOP does. Only sets a flag: safe from any
+    // thread and from a signal handler.
+    void RequestStop() { m_bStopRequested.store(true); }
+    void RequestSkip() { m_bSkipRequested.store(true); }
+
+    CLoggingManager& Manager() { return m_Manager; }
+
+private:
+    struct Event {
+        enum Kind { kPhase, kError, kMessage, kSample } kind;
+        int value = 0;
+        LoggingSample sample;
+    };
+    class Relay : public ILoggingObserver {
+    public:
+        explicit Relay(CLoggingSession& s) : m_Session(s) {}
+        void OnLoggingPhase(int phase) override;
+        void OnLoggingError(int code) override;
+        void OnLoggingMessage(int messageId) override;
+        void OnLoggingSample(const LoggingSample& sample) override;
+
+    private:
+        CLoggingSession& m_Session;
+    };
+
+    void Push(Event e);
+    std::vector<Event> TakeEvents();
+    // Hands the events to the listener and reacts to them; true once the run is over.
+    bool Dispatch(const std::vector<Event>& events, LoggingRunResult& result);
+    void Finish(LoggingRunResult& result);
+    void Step();   // one stepped round: the sampling step, then the writers
+
+    varnex::IClock& m_Clock;
+    varnex::CManualClock* m_Manual = nullptr;
+    ILoggingObserver* m_Listener;
+    std::int64_t m_TimeLimitMs = 0;
+    std::atomic<bool> m_bStopRequested{false};
+    std::atomic<bool> m_bSkipRequested{false};
+
+    std::mutex m_EventLock;
+    std::condition_variable m_EventCond;
+    std::deque<Event> m_Events;
+
+    Relay m_Relay;
+    CLoggingManager m_Manager;   // last: stopped before the queue goes
+};
