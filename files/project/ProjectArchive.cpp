@@ -275,6 +275,9 @@ bool PackArchive(const std::string& folder, const std::string& prefix, const std
         }
         zip_file_set_external_attributes(za, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,
                                          static_cast<zip_uint32_t>(S_IFREG | 0644) << 16);
+        // Our choice: the fastest deflate level. The window waits for the
+        // save, and number text compresses nearly as well at level 1.
+        zip_set_file_compression(za, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1);
     }
     if (zip_close(za) != 0) {
         SetError(error, "cannot write " + temp + ": " + zip_strerror(za));
