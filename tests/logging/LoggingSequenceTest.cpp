@@ -372,7 +372,8 @@ struct FailedStartCase {
 
 class FailedStart : public LoggingSequence, public testing::WithParamInterface<FailedStartCase> {};
 
-// Guards against a failed start leaving the controller in RUN with write enable on (both set by Online).
+// Guards against a failed start leaving the controller in RUN with write enable on (both set by
+// Online): the page calls nothing more after a failed LoggingPre or LoggingStart.
 TEST_P(FailedStart, LeavesControllerSafe) {
     const FailedStartCase& c = GetParam();
     S().SetATDataFlg(c.at);
@@ -380,12 +381,28 @@ TEST_P(FailedStart, LeavesControllerSafe) {
         if (c.refuseWrites) return cmd.kind == q7r::ParsedCommand::kWriteOne;
         return cmd.kind == q7r::ParsedCommand::kOperation && cmd.operation == q7r::kOpAtExecute;
     };
+    CLoggingManager manager(&recorder, clock, Factory());
+    manager.SetStepped(true);
+    int rc = manager.LoggingPre();
+    EXPECT_EQ(rc != 0, c.preFailed);
+    if (rc == 0) rc = manager.LoggingStart();
+    EXPECT_EQ(rc, 1);
+    EXPECT_FALSE(manager.IsAnyRunning());
+    EXPECT_FALSE(manager.ComThread().IsOnline());
+    EXPECT_NE(std::find(plant.ops.begin(), plant.ops.end(), q7r::kOpRun), plant.ops.end());
+    ExpectControllerSafe(true);
+    EXPECT_TRUE(recorder.messages.empty());
+}
+
+// Guards against the session reporting a failed start as a run.
+TEST_F(LoggingSequence, SessionReportsAFailedStart) {
+    plant.refuse = [](const q7r::ParsedCommand& cmd) { return cmd.kind == q7r::ParsedCommand::kWriteOne; };
     const LoggingRunResult r = Run();
     EXPECT_EQ(r.end, LoggingRunResult::kNotStarted);
     EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.preFailed, c.preFailed);
+    EXPECT_TRUE(r.preFailed);
     EXPECT_EQ(recorder.SampleCount(), 0u);
-    EXPECT_NE(std::find(plant.ops.begin(), plant.ops.end(), q7r::kOpRun), plant.ops.end());
+    EXPECT_TRUE(r.atLogPath.empty());
     ExpectControllerSafe(true);
 }
 
@@ -431,6 +448,30 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(StopFailureCase{"StopRefused", q7r::kOpStop, kMsgCannotStopController},
                     StopFailureCase{"AtCancelRefused", q7r::kOpAtCancel, kMsgCommunicationError}),
     [](const testing::TestParamInfo<StopFailureCase>& i) { return std::string(i.param.name); });
+
+// Guards against a failed first read of the AT phase ending the AT (no indication yet) and recording zeros.
+TEST_F(LoggingSequence, FailedFirstReadDuringAtNeitherEndsAtNorRecordsZeros) {
+    plant.dropSampleReads = 1;
+    const LoggingRunResult r = Run();
+    EXPECT_EQ(r.end, LoggingRunResult::kCompleted);
+    ASSERT_GE(plant.atStartMs, 0);
+    EXPECT_GE(recorder.PhaseMs(LOGGING_PHASE_START) - plant.atStartMs, plant.atDurationMs);
+    ASSERT_FALSE(recorder.samples.empty());
+    EXPECT_TRUE(recorder.samples.front().fresh);
+    for (const auto& fields : ReadLogLines(AtLogPath())) EXPECT_NE(fields.at(3), "0");
+}
+
+// Guards against records left in the buffers by an earlier run landing in this run's log.
+TEST_F(LoggingSequence, LeftoversOfAnEarlierRunAreNotWritten) {
+    CLoggingSession session(clock, Factory(), &recorder);
+    LogBufferRecord stale{clock.LocalNow(), -5.0, 0.0, -5.0};
+    stale.time.hour = 3;
+    session.Manager().Buffers().Append(LOGGING_PHASE_AT, stale);
+    session.Manager().Buffers().Append(LOGGING_PHASE_RISING, stale);
+    ASSERT_EQ(session.Run().end, LoggingRunResult::kCompleted);
+    for (const std::string& path : {AtLogPath(), DataLogPath()})
+        for (const auto& fields : ReadLogLines(path)) EXPECT_NE(fields.at(1).substr(0, 2), "03") << path;
+}
 
 // Guards against STOP going out on a dead port after the last sample read failed.
 TEST_F(LoggingSequence, StopAfterFailedReadReconnectsBeforeStopping) {

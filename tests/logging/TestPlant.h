@@ -44,6 +44,7 @@ public:
     double pv = 25.0;                // process value, display unit
     double tauS = 10.0;              // lag of PV behind the SP
     std::int64_t atDurationMs = 60000;
+    std::int64_t atStartMs = -1;     // clock time of the last AT execute
     // When set and returning a value, PV is that value instead of the lag.
     std::function<std::optional<double>(std::int64_t nowMs)> script;
     // A request answered with an error response instead.
@@ -81,7 +82,7 @@ private:
         const std::int64_t now = m_Clock.NowMs();
         const double dt = static_cast<double>(now - m_LastMs) / 1000.0;
         m_LastMs = now;
-        if (AtRunning() && now - m_AtStartMs >= atDurationMs) ctrl.status &= ~CFakeController::kBit23;
+        if (AtRunning() && now - atStartMs >= atDurationMs) ctrl.status &= ~CFakeController::kBit23;
         const double sp = FromRaw(ctrl.Get(q7r::kSP));
         if (running && dt > 0) pv = sp + (pv - sp) * std::exp(-dt / tauS);
         if (script)
@@ -116,7 +117,7 @@ private:
             if (op == q7r::kOpStop) running = false;
             if (op == q7r::kOpAtExecute) {
                 ctrl.status |= CFakeController::kBit23;
-                m_AtStartMs = m_Clock.NowMs();
+                atStartMs = m_Clock.NowMs();
             }
             if (op == q7r::kOpAtCancel) ctrl.status &= ~CFakeController::kBit23;
         }
@@ -129,7 +130,6 @@ private:
     CFakeLine& m_Line;
     IClock& m_Clock;
     std::int64_t m_LastMs;
-    std::int64_t m_AtStartMs = 0;
 };
 
 // A folder of its own under /tmp, removed with its files at the end.
