@@ -223,13 +223,12 @@ long CPIDController::StepMany(long n, Next&& next, Emit&& emit) {
         if (p.IntegralOff) {
             spf = sp;
         } else {
-            // With an unchanged SP the last term is c * 0 = 0, and x + 0 = x:
-            // leaving it out gives the same value with a shorter wait.
-            if (sp == spPrev && std::isfinite(sp) && std::isfinite(p.SPFilterC)) {
-                spf = p.SPFilterA * spfPrev + p.SPFilterB * sp;
-            } else {
-                spf = p.SPFilterA * spfPrev + p.SPFilterB * sp + p.SPFilterC * (sp - spPrev);
-            }
+            // a*SPf_prev + b*SP + c*(SP - SP_prev); the last term is added only
+            // when it is not 0 (x + 0 = x), which shortens the wait on SPf_prev
+            // between evaluations while the SP stands still.
+            const float spChange = p.SPFilterC * (sp - spPrev);
+            spf = p.SPFilterA * spfPrev + p.SPFilterB * sp;
+            if (spChange != 0.0f) spf += spChange;
             if (spfPrev < sp && spf <= spfPrev && sp >= spPrev) {
                 spf = sp;
             } else if (sp < spfPrev && spf >= spfPrev && spPrev >= sp) {

@@ -158,6 +158,7 @@ bool RunPIDSimulation(CProjectData& store, CPIDController& controller, double dE
         rows[k] = SeriesRow{tRow, pvK, uHold, sp};
         rowsWritten = k + 1;
 
+        const double tSample = t;
         t += dt;
 
         // Evaluation 0 is the main step at t_k; evaluations 1..nBitCnt-1 are
@@ -166,6 +167,8 @@ bool RunPIDSimulation(CProjectData& store, CPIDController& controller, double dE
         double pvNext = pvK;
         double* const mvFeed = &mvTbl[static_cast<size_t>(k + 1)];
         const long next = k + 1;
+        // Sub-steps see the main step's SP when it cannot change within the sample.
+        const bool spSteady = spLaw.SteadyBetween(tSample, tK + dt);
         controller.StepMany(
             nBitCnt,
             [&](long j, PIDInputs& in, double& pvJ, double& spJ) {
@@ -177,7 +180,7 @@ bool RunPIDSimulation(CProjectData& store, CPIDController& controller, double dE
                         outcome = Outcome::Stopped;
                         return false;
                     }
-                    spJ = spLaw.At(tK + static_cast<double>(j) * tc);
+                    spJ = spSteady ? sp : spLaw.At(tK + static_cast<double>(j) * tc);
                     pvJ = pvK + (pvNext - pvK) * static_cast<double>(j) / static_cast<double>(nBitCnt);
                 }
                 in = PIDInputsFromStore(store);

@@ -22,6 +22,12 @@ public:
         return sp < m_SP1 ? m_SP1 : sp;
     }
 
+    // True when At(t) is the same for every t from `from` up to (not
+    // including) `to`: all before the change, or a step already made.
+    bool SteadyBetween(double from, double to) const {
+        return (from < m_ChgSPTime && to < m_ChgSPTime) || (from >= m_ChgSPTime && m_Rate == 0.0);
+    }
+
     double Rate() const { return m_Rate; }          // per time unit; signed
     double Divisor() const { return m_Divisor; }    // 1, 60 or 3600
 

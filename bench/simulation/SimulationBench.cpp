@@ -40,9 +40,9 @@ void PrepareStore(double sp0, double sp1) {
     r.SP0 = sp0;
     r.SP1 = sp1;
     r.ChgSPTime = 10.0;
-    r.SimP = 20.0;
-    r.SimI = 60.0;
-    r.SimD = 10.0;
+    r.SimP = 60.0;   // a well-damped loop: settles to 150 within ~400 s
+    r.SimI = 40.0;
+    r.SimD = 8.0;
     r.Alpha = 0.4;
     pd.NowRun().SetResult(r);
     pd.SetSimRunFlg(true);

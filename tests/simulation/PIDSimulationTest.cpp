@@ -128,6 +128,24 @@ INSTANTIATE_TEST_SUITE_P(Offsets, PIDSimulationSubStepFeed,
                          ::testing::Values(SubStepFeedCase{3.0, 0.0}, SubStepFeedCase{3.5, 0.5},
                                            SubStepFeedCase{3.2, 0.8}, SubStepFeedCase{3.98, 0.0}));
 
+// An SP step between two samples must reach the sub-steps at its own time:
+// the sub-step at 10.4 s still sees SP0, the one at 10.5 s SP1.
+TEST_F(PIDSimulation, StepBetweenSamplesReachesSubStepsAtItsTime) {
+    const std::pair<double, double> cases[] = {{3.5, 80.0},    // fed from the sub-step at 10.5 s
+                                               {3.6, 20.0}};   // fed from the sub-step at 10.4 s
+    for (const auto& [deadTime, expectedMV] : cases) {
+        SetConstantProcess(1.0, deadTime, 0.0);
+        SetRun(20.0, 80.0, 10.5, 100.0, 0.0, 0.0, 0.0);
+        ASSERT_TRUE(P().SetManual_Reset_Value(0.0f));
+        CPIDController controller;
+        ASSERT_TRUE(RunPIDSimulation(P(), controller, 15.0));
+        EXPECT_NEAR(Row(10).MV, 20.0, 1e-5) << deadTime;
+        EXPECT_NEAR(Row(11).MV, expectedMV, 1e-5) << deadTime;
+        EXPECT_EQ(Row(10).SP, 20.0);
+        EXPECT_EQ(Row(11).SP, 80.0);
+    }
+}
+
 // --- SP law ---
 
 struct SPLawCase {
