@@ -237,6 +237,25 @@ TEST_F(EmulatorOverPty, SilentControllerFailsAfterThreeAttempts) {
     EXPECT_EQ(Load(r), 0);
 }
 
+// Guards against the timed silence of a fault SPEC not starting, or never ending.
+TEST_F(EmulatorOverPty, TimedSilenceFromTheSpecEnds) {
+    Start();
+    FaultPlan plan;
+    std::string error;
+    // Silent for 1.8 s from now: the first attempt (and usually the second)
+    // goes unanswered, the third starts at least 2 s later and is answered.
+    ASSERT_TRUE(ParseFaultSpec("silent=0:1800", plan, error)) << error;
+    emulator->SetFaults(plan);
+    SettingsRecord r;
+    EXPECT_EQ(Load(r), 0);
+    EXPECT_GE(emulator->Stats().silenced, 1u);
+    EXPECT_LE(emulator->Stats().silenced, 2u);
+
+    ASSERT_TRUE(ParseFaultSpec("silent=0", plan, error)) << error;   // for ever
+    emulator->SetFaults(plan);
+    EXPECT_EQ(Load(r), 1);
+}
+
 // Guards against a sample read during a silence blocking the logging loop, or the link not coming back.
 TEST_F(EmulatorOverPty, SampleReadFailsOnceAndRecoversAfterSilence) {
     Start();
