@@ -29,7 +29,7 @@ public:
         CSettingData& s = *GetSettingData();
         CProjectData& p = *GetProjectData();
         s.SetTC_Type("");
-        char time[16];
+        char time[32];
         for (long i = 0; i < kSeriesCapacity; ++i) {
             std::snprintf(time, sizeof time, "%02ld:%02ld:%02ld.00", i / 3600 % 48, i / 60 % 60, i % 60);
             p.LogData().SetRecord(i, time, 20.0 + i * 0.001, 40.0, 100.0);

@@ -19,7 +19,7 @@ inline void FillProject() {
     ASSERT_TRUE(s.SetI(150.0f));
     ASSERT_TRUE(s.SetTab_Index(3));
     ASSERT_TRUE(s.SetLogInterval(2));
-    char time[16];
+    char time[32];
     for (long i = 0; i < 50; ++i) {
         std::snprintf(time, sizeof time, "10:00:%02ld.00", i);
         ASSERT_TRUE(p.LogData().SetRecord(i, time, 20.0 + i, 40.0, 100.0));
