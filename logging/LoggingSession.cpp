@@ -103,7 +103,6 @@ void CLoggingSession::Step() {
 LoggingRunResult CLoggingSession::Run() {
     LoggingRunResult result;
     m_bStopRequested.store(false);
-    m_bSkipRequested.store(false);
     TakeEvents();
     m_Manager.Display().Clear();
 
@@ -136,7 +135,6 @@ LoggingRunResult CLoggingSession::Run() {
             // Real time: the stop flag from a signal handler is seen within 100 ms.
             m_EventCond.wait_for(lock, std::chrono::milliseconds(100), [this] { return !m_Events.empty(); });
         }
-        if (m_bSkipRequested.exchange(false)) m_Manager.RequestSkip();
         over = Dispatch(TakeEvents(), result);
         if (!over && m_bStopRequested.load()) {
             result.end = LoggingRunResult::kStopped;

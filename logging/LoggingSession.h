@@ -76,7 +76,8 @@ public:
     // Stops the run as the user's STOP does. Only sets a flag: safe from any
     // thread and from a signal handler.
     void RequestStop() { m_bStopRequested.store(true); }
-    void RequestSkip() { m_bSkipRequested.store(true); }
+    // The page's SKIP (a flag of the sampling worker; safe from any thread).
+    void RequestSkip() { m_Manager.RequestSkip(); }
 
     CLoggingManager& Manager() { return m_Manager; }
 
@@ -110,7 +111,6 @@ private:
     ILoggingObserver* m_Listener;
     std::int64_t m_TimeLimitMs = 0;
     std::atomic<bool> m_bStopRequested{false};
-    std::atomic<bool> m_bSkipRequested{false};
 
     std::mutex m_EventLock;
     std::condition_variable m_EventCond;
