@@ -214,7 +214,7 @@ TEST_F(LoggingOnEmulator, RefusedRisingSetPointEndsTheRunSafely) {
     const LoggingRunResult r = Run();
     EXPECT_EQ(r.end, LoggingRunResult::kError);
     EXPECT_EQ(r.errorCode, 1);
-    EXPECT_EQ(recorder.PhaseList(), (Phases{0, 1, 2, 3, 4}));
+    EXPECT_EQ(recorder.PhaseList(), (Phases{0, 2, 3, 4}));
     EXPECT_EQ(controller.Snapshot().sp, 100.0);
     ExpectControllerSafe(true);
 }
