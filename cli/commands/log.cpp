@@ -1,0 +1,383 @@
+// varnex-cli log: runs a whole logging experiment on the controller, as the
+// logging page's START does: optionally the controller's AT at SP_AT, then
+// settling at SP_Start, the step to SP_Rising and the watched response. The
+// AT phase goes to <prefix>_Log_AT.csv and the rising phase to
+// <prefix>_Log_data.csv in the given folder. Prints one line per phase
+// change and one per sample; Ctrl-C (SIGINT, also SIGTERM and SIGHUP) stops
+// the run the way the page's STOP does: controller to STOP, AT cancelled,
+// write enable as found, files complete.
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli/Args.h"
+#include "cli/Command.h"
+#include "comm/ComService.h"
+#include "logging/LoggingRules.h"
+#include "logging/LoggingSession.h"
+#include "platform/Clock.h"
+#include "resources/StringTable.h"
+#include "store/DebugTrace.h"
+#include "store/NumberFormat.h"
+#include "store/Store.h"
+#include "store/ValueTable.h"
+
+namespace varnex::cli {
+namespace {
+
+constexpr const char* kName = "varnex-cli log";
+// Exit status of a run stopped by the user (or a signal) before its end.
+constexpr int kExitStopped = 3;
+
+int Usage(const std::string& text) {
+    std::fprintf(stderr, "%s: %s\n", kName, text.c_str());
+    return 2;
+}
+
+int Fail(const std::string& text) {
+    std::fprintf(stderr, "%s: %s\n", kName, text.c_str());
+    return 1;
+}
+
+const char* PhaseName(int phase) {
+    switch (phase) {
+        case LOGGING_PHASE_NONE: return "prepared";
+        case LOGGING_PHASE_AT: return "AT";
+        case LOGGING_PHASE_START: return "settling";
+        case LOGGING_PHASE_RISING: return "rising";
+        case LOGGING_PHASE_STOP: return "stopped";
+        case LOGGING_PHASE_EXIT: return "end";
+        default: return "?";
+    }
+}
+
+// A project prefix becomes part of file names: one plain name, no path.
+bool ValidPrefix(const std::string& prefix, std::string& why) {
+    if (prefix.empty() || prefix.size() > 64) {
+        why = "must have 1..64 bytes";
+        return false;
+    }
+    if (prefix == "." || prefix == "..") {
+        why = "must not be . or ..";
+        return false;
+    }
+    for (unsigned char c : prefix) {
+        if (c == '/' || c == '\\' || c < 0x20 || c == 0x7F || c == ',') {
+            why = "must not contain a slash, backslash, comma or control character";
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether a set point can be carried on the line: whole units, or tenths for
+// an input type with one decimal.
+bool CarriesDecimals(double value, bool decimal) {
+    const double scaled = decimal ? value * 10.0 : value;
+    return std::fabs(scaled - std::round(scaled)) < 1e-6;
+}
+
+std::string Number(double v, int decimals) { return FormatFixed(v, decimals); }
+
+// Prints the run's notifications (called on the main thread by the session).
+class CPrinter : public ILoggingObserver {
+public:
+    explicit CPrinter(int decimals) : m_Decimals(decimals) {}
+
+    void OnLoggingPhase(int phase) override {
+        std::printf("phase %d %s\n", phase, PhaseName(phase));
+        std::fflush(stdout);
+    }
+    void OnLoggingError(int code) override {
+        std::fprintf(stderr, "%s: a set-point write failed: result %d (%s); ending the run\n", kName, code,
+                     ComResultText(code).c_str());
+    }
+    void OnLoggingMessage(int id) override {
+        std::string text = LoadString(id);
+        std::replace(text.begin(), text.end(), '\n', ' ');
+        const char* gist = id == kMsgCannotStopController
+                               ? "THE CONTROLLER COULD NOT BE SWITCHED TO STOP: switch the heater power off"
+                               : "communication failed while leaving the controller safe";
+        std::fprintf(stderr, "%s: %s\n  %s\n", kName, gist, text.c_str());
+    }
+    void OnLoggingSample(const LoggingSample& s) override {
+        const std::string time = logging::FormatLogTime(s.localTime).substr(0, 8);
+        std::printf("%s %-8s PV %s SP %s MV %s%%%s  %s\n", time.c_str(), PhaseName(s.phase),
+                    Number(s.pv, m_Decimals).c_str(), Number(s.sp, m_Decimals).c_str(), Number(s.mv, 1).c_str(),
+                    s.fresh ? "" : " (read failed: last values repeated)", Progress(s).c_str());
+        std::fflush(stdout);
+    }
+
+private:
+    std::string Seconds(std::int64_t ms) const { return std::to_string(ms / 1000); }
+
+    std::string Progress(const LoggingSample& s) const {
+        const LoggingProgress& p = s.progress;
+        switch (p.phase) {
+            case LOGGING_PHASE_AT:
+                return s.atRunning ? "[AT running]" : "[AT ended]";
+            case LOGGING_PHASE_START:
+                if (p.outOfBand)
+                    return "[settling: waiting for PV in " + Number(p.bandLow, 1) + ".." + Number(p.bandHigh, 1) +
+                           "]";
+                return "[settling: in band " + Seconds(p.elapsedMs) + "/" + Seconds(p.targetMs) + " s]";
+            case LOGGING_PHASE_RISING:
+                switch (p.risingSubPhase) {
+                    case RISINNG_PHASE_ADJUST:
+                        return "[baseline " + Seconds(p.elapsedMs) + "/" + Seconds(p.targetMs) + " s]";
+                    case RISINNG_PHASE_REFER_THERMO:
+                        return "[SP stepped]";
+                    case RISINNG_PHASE_TIME_NUMBER:
+                        return "[waiting for the 63 % point " + Number(p.referThermo, 1) + ", " +
+                               Seconds(p.elapsedMs) + " s]";
+                    case RISINNG_PHASE_WATCHING:
+                        return "[watching " + Seconds(p.elapsedMs) + "/" + Seconds(p.targetMs) + " s]";
+                    default:
+                        return "";
+                }
+            default:
+                return "";
+        }
+    }
+
+    int m_Decimals;
+};
+
+// SIGINT, SIGTERM and SIGHUP are blocked in every thread of the run (so no
+// system call of a worker is interrupted) and taken by one thread with
+// sigwait, which asks the session to stop.
+class CStopSignals {
+public:
+    explicit CStopSignals(CLoggingSession& session) {
+        sigemptyset(&m_Set);
+        sigaddset(&m_Set, SIGINT);
+        sigaddset(&m_Set, SIGTERM);
+        sigaddset(&m_Set, SIGHUP);
+        pthread_sigmask(SIG_BLOCK, &m_Set, &m_Old);
+        m_Thread = std::thread([this, &session] {
+            for (;;) {
+                int signal = 0;
+                if (sigwait(&m_Set, &signal) != 0) continue;
+                if (m_Done.load()) return;
+                std::fprintf(stderr, "%s: signal %d: stopping the run (controller to STOP, AT cancelled)\n", kName,
+                             signal);
+                session.RequestStop();
+            }
+        });
+    }
+    ~CStopSignals() {
+        m_Done.store(true);
+        pthread_kill(m_Thread.native_handle(), SIGTERM);
+        m_Thread.join();
+        pthread_sigmask(SIG_SETMASK, &m_Old, nullptr);
+    }
+    CStopSignals(const CStopSignals&) = delete;
+    CStopSignals& operator=(const CStopSignals&) = delete;
+
+private:
+    sigset_t m_Set;
+    sigset_t m_Old;
+    std::atomic<bool> m_Done{false};
+    std::thread m_Thread;
+};
+
+int RunLog(const std::vector<std::string>& argv) {
+    Args args(argv,
+              {{"--port", 1},
+               {"--dir", 1},
+               {"--prefix", 1},
+               {"--sp-at", 1},
+               {"--sp-start", 1},
+               {"--sp-rising", 1},
+               {"--interval", 1},
+               {"--time-scale", 1},
+               {"--trace", 1}},
+              {"--no-at", "--no-stop"});
+    const std::optional<double> spAt = args.GetDouble("--sp-at");
+    const std::optional<double> spStart = args.GetDouble("--sp-start");
+    const std::optional<double> spRising = args.GetDouble("--sp-rising");
+    const std::optional<long long> interval = args.GetInt("--interval");
+    const std::optional<double> scale = args.GetDouble("--time-scale");
+    if (!args.Ok()) return Usage(args.Error());
+    if (!args.Positionals().empty()) return Usage("unexpected argument " + args.Positionals().front());
+    const bool withAt = !args.Has("--no-at");
+    const std::optional<std::string> dir = args.Get("--dir");
+    const std::optional<std::string> prefix = args.Get("--prefix");
+    if (!dir || dir->empty()) return Usage("--dir FOLDER is required");
+    if (!prefix) return Usage("--prefix NAME is required");
+    std::string why;
+    if (!ValidPrefix(*prefix, why)) return Usage("--prefix " + why);
+    if (!spStart || !spRising) return Usage("--sp-start and --sp-rising are required");
+    if (withAt && !spAt) return Usage("--sp-at is required unless --no-at is given");
+    if (interval && (*interval < 1 || *interval > 100)) return Usage("--interval must be 1..100 seconds");
+    if (scale && !(*scale > 0.0 && *scale <= 10000.0)) return Usage("--time-scale must lie above 0 and at most 10000");
+    if (*spRising == 0.0) return Usage("--sp-rising must not be 0");
+    if (auto trace = args.Get("--trace")) DebugTraceOpen(*trace);
+
+    std::error_code ec;
+    std::filesystem::create_directories(*dir, ec);
+    if (!std::filesystem::is_directory(*dir, ec)) return Fail("cannot create the folder " + *dir);
+
+    // The run's clock; the line keeps at least a tenth of real time, so that
+    // its time-outs (1000 ms) stay long enough for a real port at any scale.
+    const double factor = scale.value_or(1.0);
+    std::unique_ptr<CScaledClock> scaled;
+    std::unique_ptr<CScaledClock> scaledLine;
+    IClock* runClock = &RealClock();
+    IClock* lineClock = &RealClock();
+    if (factor != 1.0) {
+        scaled = std::make_unique<CScaledClock>(factor);
+        runClock = scaled.get();
+        scaledLine = std::make_unique<CScaledClock>(std::min(factor, 10.0));
+        lineClock = scaledLine.get();
+    }
+    const ComServiceFactory makeService = [lineClock] {
+        return std::make_unique<CComService>(SerialPortFactory(), *lineClock);
+    };
+
+    // The controller is identified afresh and its input type, unit and time
+    // unit are read, as the settings page does before logging.
+    CSettingData* s = GetSettingData();
+    s->SetTC_Type("");
+    if (auto port = args.Get("--port")) {
+        UsePortPath(*port);
+    } else {
+        std::unique_ptr<CComService> service = makeService();
+        if (const int rc = SelectCablePort(*service))
+            return Fail("no serial port to use: result " + std::to_string(rc) + " (" + ComResultText(rc) + ")");
+    }
+    SettingsRecord settings;
+    {
+        std::unique_ptr<CComService> service = makeService();
+        if (const int rc = service->LoadSettings(settings))
+            return Fail("reading the controller's settings failed: result " + std::to_string(rc) + " (" +
+                        ComResultText(rc) + ")");
+    }
+    if (!s->SetSensor_Type(settings.Sensor_Type) || !s->SetTemp_Unit(settings.Temp_Unit) ||
+        !s->SetID_TIME_UNIT(settings.ID_TIME_UNIT))
+        return Fail("the controller's input type, unit or time unit is not one this tool handles (input type " +
+                    std::to_string(settings.Sensor_Type) + ")");
+    const bool decimal = IsDecimalType(settings.Sensor_Type);
+    const std::optional<SetPointLimits> limits = GetSetPointLimits(settings.Sensor_Type, settings.Temp_Unit);
+    if (!limits) return Fail("input type " + std::to_string(settings.Sensor_Type) + " has no set-point range");
+    const char* unit = settings.Temp_Unit == 1 ? "degF" : "degC";
+    const std::vector<std::pair<const char*, std::optional<double>>> setPoints = {
+        {"--sp-at", withAt ? spAt : std::nullopt}, {"--sp-start", spStart}, {"--sp-rising", spRising}};
+    for (const auto& [name, value] : setPoints) {
+        if (!value) continue;
+        if (!IsSetPointInRange(settings.Sensor_Type, settings.Temp_Unit, *value))
+            return Usage(std::string(name) + " " + Number(*value, decimal ? 1 : 0) + " lies outside " +
+                         Number(limits->low, decimal ? 1 : 0) + ".." + Number(limits->high, decimal ? 1 : 0) + " " +
+                         unit + " of the controller's input type " + std::to_string(settings.Sensor_Type));
+        if (!CarriesDecimals(*value, decimal))
+            return Usage(std::string(name) + " must be " +
+                         (decimal ? "given to at most one decimal place" : "a whole number") +
+                         " for the controller's input type " + std::to_string(settings.Sensor_Type));
+    }
+
+    s->SetWorkFolder(*dir);
+    s->SetProjectPrefix(*prefix);
+    if (!s->SetLogInterval(static_cast<int>(interval.value_or(1)))) return Usage("--interval out of range");
+    s->SetATDataFlg(withAt);
+    s->SetSP_AT(withAt ? *spAt : 0.0);
+    s->SetSP_Start(*spStart);
+    s->SetSP_Rising(*spRising);
+    s->SetStopControl(!args.Has("--no-stop"));
+
+    const int decimals = decimal ? 1 : 0;
+    std::printf("controller %s, input type %d (%s), I/D time unit %s\n", s->GetTC_Type().c_str(),
+                settings.Sensor_Type, unit, settings.ID_TIME_UNIT ? "0.1 s" : "1 s");
+    std::printf("experiment: %sSP_Start %s, SP_Rising %s %s, every %d s%s; controller %s at the end%s\n",
+                withAt ? ("AT at " + Number(*spAt, decimals) + ", ").c_str() : "", Number(*spStart, decimals).c_str(),
+                Number(*spRising, decimals).c_str(), unit, s->GetLogInterval(),
+                factor != 1.0 ? (", " + Number(factor, 2) + " x faster than real time").c_str() : "",
+                s->GetStopControl() ? "stopped" : "left running", "; Ctrl-C stops the run");
+    std::fflush(stdout);
+
+    CPrinter printer(decimals);
+    CLoggingSession session(*runClock, makeService, &printer);
+    LoggingRunResult r;
+    {
+        CStopSignals signals(session);
+        r = session.Run();
+    }
+
+    int status = 0;
+    switch (r.end) {
+        case LoggingRunResult::kNotStarted: {
+            const int msg = (r.code == -11 || r.code == -13) ? 13006 : r.code == -12 ? 18001 : 13000;
+            std::string text = LoadString(msg);
+            std::replace(text.begin(), text.end(), '\n', ' ');
+            std::fprintf(stderr, "%s: %s failed: result %d (%s)\n  %s\n", kName,
+                         r.preFailed ? "preparing the run" : "starting the run", r.code, ComResultText(r.code).c_str(),
+                         text.c_str());
+            status = 1;
+            break;
+        }
+        case LoggingRunResult::kCompleted:
+            std::printf("run completed\n");
+            break;
+        case LoggingRunResult::kStopped:
+            std::printf("run stopped in phase %d (%s)\n", r.lastPhase, PhaseName(r.lastPhase));
+            status = kExitStopped;
+            break;
+        case LoggingRunResult::kError:
+            std::fprintf(stderr, "%s: run ended by an error: result %d (%s)\n", kName, r.errorCode,
+                         ComResultText(r.errorCode).c_str());
+            status = 1;
+            break;
+    }
+    for (int id : r.messages) {
+        if (id == kMsgCannotStopController) status = 1;
+    }
+    if (r.writeFailures > 0 || r.fileOpenFailed) {
+        std::fprintf(stderr, "%s: %ld record(s) could not be written to the log files\n", kName, r.writeFailures);
+        status = 1;
+    }
+    if (!r.atLogPath.empty()) std::printf("AT log: %s (%ld records)\n", r.atLogPath.c_str(), r.atRecords);
+    if (!r.dataLogPath.empty()) std::printf("data log: %s (%ld records)\n", r.dataLogPath.c_str(), r.dataRecords);
+    std::fflush(stdout);
+    return status;
+}
+
+const char* const kDetails =
+    "Options:\n"
+    "  --port PATH        the controller's serial device (default: the cable's port)\n"
+    "  --dir DIR          folder of the log files (created if missing)\n"
+    "  --prefix P         project prefix: the files are P_Log_AT.csv and P_Log_data.csv\n"
+    "  --sp-at X          AT set point (not with --no-at)\n"
+    "  --sp-start X       set point to settle at before the step\n"
+    "  --sp-rising X      set point of the step (not 0)\n"
+    "  --no-at            no auto-tuning first: start with settling at SP_Start\n"
+    "  --no-stop          leave the controller running after a normal end (a stop by\n"
+    "                     Ctrl-C or an error always switches it to STOP)\n"
+    "  --interval S       sampling period, 1..100 s (default 1)\n"
+    "  --time-scale N     run the experiment N times faster than real time, for a\n"
+    "                     virtual controller of the same speed (varnex-cli emulate --speed N);\n"
+    "                     the line's time-outs shrink by at most 10 x\n"
+    "  --trace FILE       write the diagnostic trace to FILE\n\n"
+    "Set points are in the controller's unit, whole numbers or tenths by its input type.\n"
+    "Exit status: 0 completed, 3 stopped (Ctrl-C), 1 failed, 2 bad usage.\n";
+
+const CommandRegistration kRegistration({
+    "log",
+    "log [--port PATH] --dir DIR --prefix P [--sp-at X] --sp-start X --sp-rising X [--no-at] [--no-stop] "
+    "[--interval S] [--time-scale N] [--trace FILE]",
+    "Run a logging experiment on the controller and write the AT and data logs.",
+    RunLog,
+    kDetails,
+});
+
+}  // namespace
+}  // namespace varnex::cli
