@@ -184,21 +184,27 @@ int CLoggingComThread::Start() {
             UpdateProgress(m_Clock.NowMs());
         }
         Notify(startPhase);
-        {
+        int rc = 0;
+        if (startPhase == LOGGING_PHASE_START) {
             std::lock_guard<std::mutex> lock(m_StepLock);
-            int rc = 0;
-            if (startPhase == LOGGING_PHASE_START) rc = StartPhaseEntry();
-            // The stop request was cleared by Prepare; a Stop since then has
-            // taken the run offline and this Start fails above.
-            if (rc == 0) rc = StartWorker();
-            if (rc != 0) {
-                DebugTrace("[ERROR] LoggingComThread::Start return=%d", rc);
-                const int message = LeaveControllerSafe();
-                if (message != 0 && m_Observer) m_Observer->OnLoggingMessage(message);
-                return rc;
-            }
+            rc = StartPhaseEntry();
             UpdateProgress(m_Clock.NowMs());
         }
+        // The worker is started without the step lock held (its first step
+        // takes it; Stop takes the step lock before it ends the worker).
+        if (rc == 0) rc = StartWorker();
+        if (rc != 0) {
+            DebugTrace("[ERROR] LoggingComThread::Start return=%d", rc);
+            int message = 0;
+            {
+                std::lock_guard<std::mutex> lock(m_StepLock);
+                message = LeaveControllerSafe();
+            }
+            if (message != 0 && m_Observer) m_Observer->OnLoggingMessage(message);
+            return rc;
+        }
+        // A Stop that came while the worker was being started found none to end.
+        if (m_bStopRequest.load() && !m_bOnline.load()) EndWorker();
         DebugTrace("LoggingComThread::Start END");
         return 0;
     } catch (...) {
