@@ -102,7 +102,6 @@ void CLoggingSession::Step() {
 
 LoggingRunResult CLoggingSession::Run() {
     LoggingRunResult result;
-    m_bStopRequested.store(false);
     TakeEvents();
     m_Manager.Display().Clear();
 
@@ -122,11 +121,18 @@ LoggingRunResult CLoggingSession::Run() {
         Dispatch(TakeEvents(), result);
         result.end = LoggingRunResult::kNotStarted;
         result.code = rc;
+        m_bStopRequested.store(false);
         return result;
     }
 
     const std::int64_t startMs = m_Clock.NowMs();
     bool over = false;
+    if (m_bStopRequested.load()) {
+        // Stopped while the run was being prepared or started.
+        Dispatch(TakeEvents(), result);
+        result.end = LoggingRunResult::kStopped;
+        over = true;
+    }
     while (!over) {
         if (m_Manual) {
             Step();
@@ -153,5 +159,6 @@ LoggingRunResult CLoggingSession::Run() {
         }
     }
     Finish(result);
+    m_bStopRequested.store(false);
     return result;
 }

@@ -74,7 +74,9 @@ public:
     LoggingRunResult Run();
 
     // Stops the run as the user's STOP does. Only sets a flag: safe from any
-    // thread and from a signal handler.
+    // thread and from a signal handler. A request made before or during the
+    // start ends the run as soon as it has started; the flag is cleared when
+    // Run returns.
     void RequestStop() { m_bStopRequested.store(true); }
     // The page's SKIP (a flag of the sampling worker; safe from any thread).
     void RequestSkip() { m_Manager.RequestSkip(); }
@@ -111,6 +113,7 @@ private:
     ILoggingObserver* m_Listener;
     std::int64_t m_TimeLimitMs = 0;
     std::atomic<bool> m_bStopRequested{false};
+    static_assert(std::atomic<bool>::is_always_lock_free, "RequestStop must be safe in a signal handler");
 
     std::mutex m_EventLock;
     std::condition_variable m_EventCond;

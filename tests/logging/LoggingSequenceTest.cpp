@@ -262,6 +262,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, UserStop,
                                          StopCase{"WhileRising", LOGGING_PHASE_RISING, {0, 1, 2, 3, 4}}),
                          [](const testing::TestParamInfo<StopCase>& i) { return std::string(i.param.name); });
 
+// Guards against a stop requested while the run was being started (Ctrl-C during Online) being lost.
+TEST_F(LoggingSequence, StopRequestedBeforeTheStartEndsTheRunAtOnce) {
+    CLoggingSession session(clock, Factory(), &recorder);
+    session.RequestStop();
+    const LoggingRunResult r = session.Run();
+    EXPECT_EQ(r.end, LoggingRunResult::kStopped);
+    EXPECT_EQ(recorder.PhaseList(), (Phases{0, 1}));
+    EXPECT_LE(recorder.SampleCount(), 1u);
+    ExpectControllerSafe(true);
+}
+
 // Guards against a lost answer ending the run, recording garbage, or the next read not reconnecting.
 TEST_F(LoggingSequence, DroppedAnswerReusesLastValuesAndReconnects) {
     S().SetATDataFlg(false);
