@@ -339,13 +339,27 @@ bool CComCommand_Q7_R::BuildSimSettingsLists(ValueList& first) {
            Add(first, kMVLowerLimit, Times10Rounded(cond.MVLowerLimit, true), cond.MVLowerLimit);
 }
 
+int CComCommand_Q7_R::RestoreWriteEnable(int rc, bool turnedOn) {
+    if (rc != 0 && turnedOn && Operation(kOpWriteEnableOff) != 0)
+        DebugTrace("[ERROR]Write enable OFF after a failure failed.");
+    return rc;
+}
+
 int CComCommand_Q7_R::SaveSequence(const ValueList& first, const ValueList& second) {
+    bool turnedOn = false;
+    const int rc = SaveSequenceSteps(first, second, turnedOn);
+    return RestoreWriteEnable(rc, turnedOn);
+}
+
+int CComCommand_Q7_R::SaveSequenceSteps(const ValueList& first, const ValueList& second, bool& turnedOn) {
     if (const int rc = Connect()) return rc;
     std::int32_t status = 0;
     if (const int rc = ReadStatus(status)) return rc;
     const bool writeEnabled = StatusBit(status, kBitWriteEnable);
-    if (!writeEnabled)
+    if (!writeEnabled) {
         if (const int rc = Operation(kOpWriteEnableOn)) return rc;
+        turnedOn = true;
+    }
     if (StatusBit(status, kBitAtRunning))
         if (const int rc = Operation(kOpAtCancel)) return rc;
     if (StatusBit(status, kBitHold)) {
@@ -373,8 +387,10 @@ int CComCommand_Q7_R::SaveSequence(const ValueList& first, const ValueList& seco
     if (const int rc = Operation(kOpSave, kSaveTimeoutMs)) return rc;
     if (const int rc = Operation(kOpReset)) return rc;
     Pause(kResetPauseMs);
-    if (!writeEnabled)
+    if (!writeEnabled) {
+        turnedOn = false;   // a failed switch-off is not retried
         if (const int rc = Operation(kOpWriteEnableOff)) return rc;
+    }
     m_Port->Disconnect();
     return 0;
 }
@@ -412,15 +428,25 @@ int CComCommand_Q7_R::SaveSimSettingsCommand() {
 // ---- Single operations ----
 
 int CComCommand_Q7_R::OperationCommand(const char* codeAndInfo) {
+    bool turnedOn = false;
+    const int rc = OperationSteps(codeAndInfo, turnedOn);
+    return RestoreWriteEnable(rc, turnedOn);
+}
+
+int CComCommand_Q7_R::OperationSteps(const char* codeAndInfo, bool& turnedOn) {
     if (const int rc = Connect()) return rc;
     std::int32_t status = 0;
     if (const int rc = ReadStatus(status)) return rc;
     const bool writeEnabled = StatusBit(status, kBitWriteEnable);
-    if (!writeEnabled)
+    if (!writeEnabled) {
         if (const int rc = Operation(kOpWriteEnableOn)) return rc;
+        turnedOn = true;
+    }
     if (const int rc = Operation(codeAndInfo)) return rc;
-    if (!writeEnabled)
+    if (!writeEnabled) {
+        turnedOn = false;
         if (const int rc = Operation(kOpWriteEnableOff)) return rc;
+    }
     m_Port->Disconnect();
     return 0;
 }

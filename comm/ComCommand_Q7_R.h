@@ -76,6 +76,11 @@ private:
     int OperationCommand(const char* codeAndInfo);
     // The shared sequence of the two settings writes.
     int SaveSequence(const ValueList& first, const ValueList& second);
+    int SaveSequenceSteps(const ValueList& first, const ValueList& second, bool& turnedOn);
+    int OperationSteps(const char* codeAndInfo, bool& turnedOn);
+    // After a failed sequence that switched write enable on, switches it off
+    // again (best effort), so a failure never leaves the controller writable.
+    int RestoreWriteEnable(int rc, bool turnedOn);
 
     std::unique_ptr<varnex::ISerialPort> m_Port;
     varnex::IClock& m_Clock;

@@ -90,7 +90,9 @@ int CComService::Online(bool& wasWriteEnabled) {
         const int rc = m_ComInterface->OnlineCommand(wasWriteEnabled);
         if (rc != 0) {
             DebugTrace("[ERROR]m_ComInterface->OnlineCommand() failed.");
-            m_ComInterface->OfflineCommand(true);
+            // wasWriteEnabled holds the state found (true until it was read), so
+            // a write enable switched on before the failure is switched off again.
+            m_ComInterface->OfflineCommand(wasWriteEnabled);
             return rc;
         }
         DebugTrace("Online success!!");

@@ -34,7 +34,8 @@ public:
     // Reads the controller's model number on a temporary port and creates
     // the command set for it (see the codes above).
     int Initial();
-    // Initial, then OnlineCommand; on failure OfflineCommand(true).
+    // Initial, then OnlineCommand; on failure OfflineCommand with the write
+    // enable state found, so write enable is left as it was.
     int Online(bool& wasWriteEnabled);
     // -14 when offline; OfflineCommand, then the command set is deleted.
     int Offline(bool wasWriteEnabled);

@@ -479,9 +479,39 @@ TEST_F(ComCommand, SaveSettingsStopsAtTheFirstFailedExchange) {
     controller.errorOn.insert("30050700");
     EXPECT_EQ(command.SaveSettingsCommand(), 1);
     const Seq cmds = line.Commands();
-    EXPECT_EQ(cmds.back(), "30050700");
+    ASSERT_GE(cmds.size(), 2u);
+    EXPECT_EQ(cmds[cmds.size() - 2], "30050700");
+    EXPECT_EQ(cmds.back(), "30050000");   // write enable put back as found
     EXPECT_EQ(std::count(cmds.begin(), cmds.end(), std::string("30050700")), 3);
     EXPECT_EQ(std::find(cmds.begin(), cmds.end(), kSettingsList1), cmds.end());
+}
+
+// Guards against a failed settings write leaving the controller writable when write enable was found off.
+TEST_F(ComCommand, FailedSaveSwitchesWriteEnableBackOff) {
+    SetStoreSettings(S());
+    controller.status = 0;
+    controller.errorOn.insert("30050800");
+    EXPECT_EQ(command.SaveSettingsCommand(), 1);
+    Seq cmds = line.Commands();
+    ASSERT_FALSE(cmds.empty());
+    EXPECT_EQ(cmds.back(), "30050000");
+
+    // Found on: nothing is switched off after the failure.
+    line.log.clear();
+    controller.status = kBit25;
+    EXPECT_EQ(command.SaveSettingsCommand(), 1);
+    cmds = line.Commands();
+    EXPECT_EQ(std::count(cmds.begin(), cmds.end(), std::string("30050000")), 0);
+}
+
+// Guards against a failed single operation leaving write enable on.
+TEST_F(ComCommand, FailedOperationSwitchesWriteEnableBackOff) {
+    controller.status = 0;
+    controller.errorOn.insert("30050101");
+    EXPECT_EQ(command.StopOperationCommand(), 1);
+    const Seq cmds = line.Commands();
+    ASSERT_FALSE(cmds.empty());
+    EXPECT_EQ(cmds.back(), "30050000");
 }
 
 // Guards against the simulation write-back sending the controller settings or the fixed list.

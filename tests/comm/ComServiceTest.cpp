@@ -140,6 +140,19 @@ TEST_F(ComService, FailedOnlineClosesThePort) {
     EXPECT_EQ(line.openPorts, 0);
 }
 
+// Guards against a failed online step leaving write enable on when the controller had it off.
+TEST_F(ComService, FailedOnlinePutsWriteEnableBackAsFound) {
+    controller.status = 0;
+    controller.errorOn.insert("30050100");   // RUN refused after write enable was switched on
+    bool was = true;
+    EXPECT_EQ(service.Online(was), 1);
+    EXPECT_FALSE(was);
+    const Seq cmds = line.Commands();
+    ASSERT_FALSE(cmds.empty());
+    EXPECT_EQ(cmds.back(), "30050000");
+    EXPECT_EQ(line.openPorts, 0);
+}
+
 // Guards against the settings read leaving the port open or losing the record.
 TEST_F(ComService, LoadSettingsIdentifiesReadsAndCloses) {
     controller.Set(q7r::kP, 123);
