@@ -3,9 +3,10 @@
 // Goals (Release build, this machine): a full 60000-sample run at dt 1 s with
 // the 0.05 s control period (1.2 million controller evaluations) below 10 ms
 // median; the AT simulation on the same model below 5 ms. BM_SettledRun is
-// the regression guard for subnormal floats: its PV settles within the first
-// few hundred samples, after which the filtered derivative would decay into
-// subnormal values and every evaluation would slow down several times.
+// the regression guard for subnormal floats: its loop is settled from the
+// start, so without the flush in the controller the filtered derivative
+// decays into subnormal values and the run takes about three times as long
+// as BM_FullRun instead of about the same.
 
 #include <benchmark/benchmark.h>
 
