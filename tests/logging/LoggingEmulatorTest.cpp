@@ -8,11 +8,13 @@
 #include <set>
 
 #include "comm/emulator/Emulator.h"
-#include "tests/logging/InProcessLine.h"
+#include "comm/emulator/InProcessPort.h"
 #include "tests/logging/LoggingFixture.h"
 
 using namespace varnex;
 using namespace varnex::test;
+using varnex::emu::InProcessLine;
+using varnex::emu::InProcessPortFactory;
 
 namespace {
 
