@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <set>
 
 #include "resources/StringTable.h"
 
@@ -35,6 +37,39 @@ TEST(StringTable, LanguageTableOverridesAndFallsBack) {
     EXPECT_EQ(LoadString(3004), "The file could not be opened.");
     UseBuiltinLanguage();
     EXPECT_EQ(LoadString(3004), "ファイルを開くことができませんでした。");
+}
+
+}  // namespace
+
+namespace {
+
+// Guards against a shipped language table that fails to load or lacks a text
+// of the built-in table (that text would then show in Japanese).
+TEST(StringTable, ShippedLanguageTablesAreCompleteAndLoad) {
+    const char* data = std::getenv("VARNEX_TEST_DATA");
+    ASSERT_NE(data, nullptr);
+    const std::string lang = std::string(data) + "/../../resources/lang/";
+    std::set<int> builtin;
+    {
+        std::ifstream in(std::string(data) + "/../../resources/StringsJa.inc");
+        std::string line;
+        while (std::getline(in, line))
+            if (line.size() > 1 && line[0] == '{') builtin.insert(std::stoi(line.substr(1)));
+    }
+    ASSERT_FALSE(builtin.empty());
+    for (const char* file : {"LanguageEN.txt", "LanguageCH.txt"}) {
+        SCOPED_TRACE(file);
+        std::string error;
+        ASSERT_TRUE(varnex::LoadLanguageTable(lang + file, &error)) << error;
+        std::ifstream in(lang + file);
+        std::set<int> ids;
+        std::string line;
+        while (std::getline(in, line))
+            if (!line.empty() && line[0] != '#') ids.insert(std::stoi(line));
+        EXPECT_EQ(ids, builtin);
+        EXPECT_EQ(varnex::LoadString(3001), "Halvane Simulator\n\nVersion 1.00");
+    }
+    varnex::UseBuiltinLanguage();
 }
 
 }  // namespace
