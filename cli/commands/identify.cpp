@@ -11,15 +11,14 @@
 
 #include "cli/Args.h"
 #include "cli/Command.h"
-#include "cli/Json.h"
 #include "files/LogImport.h"
 #include "files/SeriesFiles.h"
 #include "identification/CreateModel.h"
-#include "identification/ModelJudge.h"
 #include "identification/SeriesPrep.h"
 #include "store/DebugTrace.h"
 #include "store/NumberFormat.h"
 #include "store/Store.h"
+#include "tuning/ModelReport.h"
 
 namespace varnex::cli {
 namespace {
@@ -106,16 +105,6 @@ bool IsDirectory(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// What the model page does with an "EMSoft" run: the derived model is
-// discarded, the codes are kept.
-void DiscardFailedModel() {
-    CProjectData& pd = *GetProjectData();
-    const std::array<std::string, 5> codes = pd.GetE();   // a copy: the reset empties E
-    if (!JudgeResultCodes(codes).softError) return;
-    pd.ResetDerivedModel();
-    for (int i = 0; i < 5; ++i) pd.SetE(i, codes[static_cast<size_t>(i)]);
-}
-
 bool WriteFiles(const std::string& dir, const std::string& prefix) {
     bool ok = true;
     if (!CModel().SaveData(dir, prefix)) {
@@ -141,53 +130,7 @@ bool WriteFiles(const std::string& dir, const std::string& prefix) {
     return ok;
 }
 
-struct RunFacts {
-    bool result = false;
-    int layout = 0;
-    std::optional<double> tsp;
-};
-
-std::string JsonReport(const RunFacts& facts, const CModelWork& work) {
-    const CProjectData& pd = *GetProjectData();
-    const ModelCoefficients m = pd.GetModelCoefficients();
-    JsonWriter json;
-    json.BeginObject().Field("result", facts.result).Field("layout", facts.layout);
-    json.Field("delta_t", pd.GetDelta_t());
-    json.Key("a").BeginArray();
-    for (double v : m.A) json.Number(v);
-    json.EndArray().Key("b").BeginArray();
-    for (double v : m.B) json.Number(v);
-    json.EndArray();
-    json.Field("c", m.C)
-        .Field("dead_time", pd.GetD())
-        .Field("gain", pd.GetG())
-        .Field("time_constant", pd.GetF())
-        .Field("model_offset", pd.GetModelOffset())
-        .Field("err_average", pd.GetErr_Average())
-        .Field("err_average_limit", pd.GetErr_Average_Limit());
-    json.Key("codes").BeginArray();
-    for (int i = 0; i < 5; ++i) json.String(pd.GetE(i));
-    json.EndArray();
-    json.Key("model_range").BeginArray().Int(pd.GetModel_Range_Start()).Int(pd.GetModel_Range_End()).EndArray();
-    json.Key("tsp");
-    if (facts.tsp) {
-        json.Number(*facts.tsp);
-    } else {
-        json.Null();
-    }
-    const ModelScope& scope = work.Scope();
-    json.Field("rise_time", scope.RiseTime)
-        .Field("step_height", scope.StepHeight)
-        .Field("lmax", scope.Lmax)
-        .Field("grid_period", static_cast<double>(scope.DeltaT))
-        .Field("data1_count", pd.Data1().GetCount())
-        .Field("data2_count", pd.Data2().GetCount())
-        .Field("input_num", pd.GetInput_Num())
-        .Field("output_num", pd.GetOutput_Num())
-        .Field("sampling_width", pd.GetSampling_Width());
-    json.EndObject();
-    return json.Text();
-}
+using RunFacts = tuning::ModelRunFacts;
 
 void TextReport(const RunFacts& facts, const CModelWork& work) {
     const CProjectData& pd = *GetProjectData();
@@ -262,11 +205,11 @@ int RunIdentify(const std::vector<std::string>& argv) {
         // The log could not be put on a grid: the run fails as a whole.
         for (int i = 0; i < 5; ++i) pd.SetE(i, work.ResultCode()[static_cast<size_t>(i)]);
     }
-    DiscardFailedModel();
+    tuning::DiscardSoftErrorModel();
 
     const bool written = !outDir || WriteFiles(*outDir, *prefix);
     if (args.Has("--json")) {
-        std::printf("%s\n", JsonReport(facts, work).c_str());
+        std::printf("%s\n", tuning::ModelJson(facts, work).c_str());
     } else {
         TextReport(facts, work);
     }

@@ -1,0 +1,103 @@
+#!/bin/sh
+# varnex-cli tune --virtual as the user runs it: the virtual controller
+# in-process on a pseudo-terminal, a scaled clock, a quick oven (T 400 s,
+# dead time 15 s) so that the job takes seconds. A whole job with --write and
+# --json; a job stopped by SIGINT during the AT (exit status 3, controller
+# stopped, AT cancelled, write enable off, the AT log kept in a saved
+# project); options refused before anything starts.
+# Usage: tune_cli_test.sh VARNEX_CLI
+set -u
+cli=$1
+dir=$(mktemp -d)
+job=
+fail() {
+    echo "FAIL: $*" >&2
+    [ -n "$job" ] && kill -TERM "$job" 2>/dev/null
+    for f in out.json err.txt; do
+        [ -f "$dir/$f" ] && sed "s/^/  $f: /" "$dir/$f" | tail -n 20 >&2
+    done
+    rm -rf "$dir"
+    exit 1
+}
+# The member of a flat part of the JSON text: "key":value up to the next , or }.
+member() { sed -n "s/.*\"$1\":\([^,}]*\).*/\1/p" "$dir/out.json" | head -n 1; }
+
+oven="--virtual --process 300,400,15,25 --sp-at 100 --sp-start 100 --sp-rising 150 --time-scale 100"
+
+# A whole job.
+# shellcheck disable=SC2086
+"$cli" tune $oven --dir "$dir/job" --prefix Oven --write --json >"$dir/out.json" 2>"$dir/err.txt"
+rc=$?
+[ $rc -eq 0 ] || fail "tune ended with $rc"
+grep -q '^{"status":"completed","error":null,"step":"[a-z]*","controller":"Q7VR-P12000-000",' "$dir/out.json" ||
+    fail "not a completed job"
+grep -q '"model":{"result":true,' "$dir/out.json" || fail "no model"
+grep -q '"codes":\["[W]*[A-Za-z]*",' "$dir/out.json" || fail "no model codes"
+grep -q '"codes":\["E' "$dir/out.json" && fail "the model has an error code"
+grep -q '"base":{"ok":true,' "$dir/out.json" || fail "no base run"
+grep -q '"current":{"ok":true,' "$dir/out.json" || fail "no current run"
+grep -q '"proposed":{"p":[0-9.]*,"i":[0-9]*,"d":[0-9]*}' "$dir/out.json" || fail "no proposed PID"
+grep -q "\"project\":\"$dir/job/Oven.tcs\",\"chart\":\"$dir/job/Oven_chart.svg\"" "$dir/out.json" ||
+    fail "project and chart paths"
+grep -q '"virtual_controller":{"running":false,"at_running":false,"write_enabled":false,' "$dir/out.json" ||
+    fail "the virtual controller was not left stopped with write enable off"
+p=$(sed -n 's/.*"proposed":{"p":\([0-9.]*\),.*/\1/p' "$dir/out.json")
+vp=$(sed -n 's/.*"virtual_controller":{.*"p":\([0-9.]*\),.*/\1/p' "$dir/out.json")
+if [ "$(member written)" = "true" ]; then
+    [ "$p" = "$vp" ] || fail "written P $p but the controller holds $vp"
+else
+    grep -q '"write_refusal":"[a-z]' "$dir/out.json" || fail "not written and no reason"
+fi
+[ -s "$dir/job/Oven_chart.svg" ] || fail "no chart"
+head -n 2 "$dir/job/Oven_chart.svg" | grep -q '<svg ' || fail "the chart is not an SVG document"
+"$cli" project-info "$dir/job/Oven.tcs" --json >"$dir/info.json" 2>/dev/null || fail "project-info failed"
+grep -q '"highest_page":3}' "$dir/info.json" || fail "the project does not reopen on the simulation page"
+for f in Set Log_condition Log_AT Log_data Model Data1 Data2 Data3 Sim_condition Sim_data Else; do
+    grep -q "\"$f.csv\"" "$dir/info.json" || fail "the project lacks $f.csv"
+done
+grep -q '^\[3/8\] model$' "$dir/err.txt" || fail "no progress line of the model step"
+
+# A second job into the same folder and prefix is refused; the project stays.
+before=$(cksum <"$dir/job/Oven.tcs")
+# shellcheck disable=SC2086
+"$cli" tune $oven --dir "$dir/job" --prefix Oven >/dev/null 2>&1
+[ $? -eq 1 ] || fail "a job into a folder holding the project was not refused"
+[ "$(cksum <"$dir/job/Oven.tcs")" = "$before" ] || fail "the refused job changed the project"
+
+# Stopped by SIGINT during the AT.
+# shellcheck disable=SC2086
+"$cli" tune $oven --dir "$dir/stop" --prefix Oven --json >"$dir/out.json" 2>"$dir/err.txt" &
+job=$!
+i=0
+while ! grep -q 'logging phase: AT' "$dir/err.txt"; do
+    i=$((i + 1))
+    [ $i -gt 200 ] && fail "the job did not reach the AT in 20 s"
+    sleep 0.1
+done
+sleep 0.5
+kill -INT $job
+wait $job
+rc=$?
+job=
+[ $rc -eq 3 ] || fail "a job stopped by SIGINT ended with $rc"
+grep -q '^{"status":"stopped",' "$dir/out.json" || fail "not reported as stopped"
+grep -q '"step":"logging"' "$dir/out.json" || fail "not stopped in the logging step"
+grep -q '"virtual_controller":{"running":false,"at_running":false,"write_enabled":false,' "$dir/out.json" ||
+    fail "the controller was not left stopped, AT cancelled, write enable off"
+grep -q 'signal 2: stopping the job' "$dir/err.txt" || fail "the signal was not reported"
+[ "$(wc -l <"$dir/stop/Oven_Log_AT.csv")" -gt 2 ] || fail "the AT log was not kept"
+"$cli" project-info "$dir/stop/Oven.tcs" --json >"$dir/info.json" 2>/dev/null || fail "no project of the stopped job"
+grep -q '"Log_AT.csv"' "$dir/info.json" || fail "the stopped job's project lacks the AT log"
+
+# Refused before anything starts.
+for bad in "--virtual --port /dev/null" "--sp-start 100 --sp-rising 150" "--virtual --prefix a/b" \
+    "--virtual --sp-rising 0" "--virtual --time-scale 0" "--virtual --no-at --sp-at 100" \
+    "--port /dev/null --sp-start 100" "--virtual --process 1,2" "--port /dev/null --sp-start 1 --sp-rising 2 --no-at --process 1,1,1,1"; do
+    # shellcheck disable=SC2086
+    "$cli" tune $bad --dir "$dir/bad" >/dev/null 2>&1
+    [ $? -eq 2 ] || fail "'$bad' was not refused as bad usage"
+done
+[ ! -e "$dir/bad" ] || fail "a refused command created its folder"
+
+rm -rf "$dir"
+echo "tune_cli_test: ok"

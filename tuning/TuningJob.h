@@ -1,0 +1,180 @@
+#pragma once
+// One whole tuning job without a window, in the order of the workflow:
+//   1. settings:   read the controller's settings, refuse what the settings
+//                  page refuses (13005), store them, settings complete;
+//   2. logging:    the logging experiment (AT, settling, SP step);
+//   3. model:      import the log, identify and judge the model (23000/23001);
+//   4. base run:   simulate with the PID in use during logging, target SP
+//                  from the log;
+//   5. auto-tune:  the AT simulation on the model proposes P, I and D;
+//   6. current run: simulate with the proposed PID;
+//   7. write:      only when asked, the proposed values to the controller
+//                  (SaveSimSettings, as the simulation page's write);
+//   8. save:       every file of the steps reached, packed as <prefix>.tcs;
+//                  and the chart of the base and current runs as SVG.
+//
+// The folder DIR is the job's work folder: the project's CSV files live there
+// as '<prefix>_<name>.csv', beside the archive '<prefix>.tcs' and the chart
+// '<prefix>_chart.svg'. A folder that already holds files of the prefix is
+// refused, so that nothing of an earlier job is replaced or mixed in.
+//
+// RequestStop (Ctrl-C) ends the job at the next safe point: a logging run
+// stops as the logging page's STOP does (controller to STOP, AT cancelled,
+// write enable as found, logs complete), the model, simulation and AT runs
+// are cancelled through their run flags; the settings read and the write
+// are never cut short. What was reached is saved as a project.
+//
+// The job uses the process-wide store; one job runs at a time.
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "logging/LoggingSession.h"
+#include "platform/Clock.h"
+#include "simulation/ATSimulation.h"
+#include "store/SimRun.h"
+#include "tuning/ModelReport.h"
+
+namespace varnex::tuning {
+
+enum class TuningStep : int {
+    kNone = 0,
+    kSettings,
+    kLogging,
+    kModel,
+    kBaseRun,
+    kAutoTune,
+    kCurrentRun,
+    kWrite,
+    kSave,
+};
+constexpr int kTuningStepCount = 8;   // kSettings .. kSave
+const char* StepName(TuningStep step);
+
+struct TuningOptions {
+    std::string dir;
+    std::string prefix;
+    bool withAt = true;
+    double spAt = 0.0;       // in the controller's unit; unused without AT
+    double spStart = 0.0;
+    double spRising = 0.0;   // not 0
+    bool write = false;
+    std::int64_t loggingTimeLimitMs = 0;   // 0: the run goes to its end
+};
+
+// The controller's line and the clock of the logging run.
+struct TuningLine {
+    IClock* clock = nullptr;          // threaded logging run (real or scaled)
+    CManualClock* stepped = nullptr;  // when set: the run is stepped in virtual time on it
+    ComServiceFactory makeService;    // a fresh service for each action
+};
+
+// Notifications, all on the thread that runs the job.
+class ITuningObserver {
+public:
+    virtual ~ITuningObserver() = default;
+    virtual void OnStep(TuningStep step) { (void)step; }
+    virtual void OnLoggingPhase(int phase) { (void)phase; }
+    virtual void OnLoggingSample(const LoggingSample& sample) { (void)sample; }
+    // Progress of the model identification, 0..100.
+    virtual void OnProgress(TuningStep step, int percent) {
+        (void)step;
+        (void)percent;
+    }
+    // A message of the string table that the pages would show.
+    virtual void OnMessage(int stringId) { (void)stringId; }
+};
+
+struct RunOutcome {
+    bool ran = false;
+    bool ok = false;     // the simulation ran to its end
+    SimResult result;    // figures and PID; absent figures carry their marks
+    bool Settled() const { return ok && result.AdjustTime != kNoAdjustTime; }
+};
+
+struct TuningOutcome {
+    enum End { kCompleted, kStopped, kFailed };
+    End end = kFailed;
+    TuningStep lastStep = TuningStep::kNone;   // the step that ran last
+    std::string error;                         // why it failed (English)
+    std::vector<int> messages;                 // string ids shown, in order
+    std::string controllerModel;               // TC_Type
+
+    bool logged = false;
+    LoggingRunResult logging;
+
+    bool modelRan = false;
+    bool modelUsable = false;   // no error code: the simulation may use it
+    ModelRunFacts modelFacts;
+    std::string modelJson;      // as `identify --json`
+
+    RunOutcome base;
+    bool atRan = false;
+    ATResult at;
+    RunOutcome current;
+
+    bool writeAsked = false;
+    bool written = false;
+    int writeCode = 0;
+    std::string writeRefusal;   // why the values were not written
+
+    int lastPage = -1;          // highest page the saved project holds
+    bool saved = false;
+    std::string projectPath;    // '<dir>/<prefix>.tcs' once saved
+    std::string chartPath;      // '<dir>/<prefix>_chart.svg' once written
+};
+
+class CTuningJob {
+public:
+    CTuningJob(TuningOptions options, TuningLine line, ITuningObserver* observer = nullptr);
+    CTuningJob(const CTuningJob&) = delete;
+    CTuningJob& operator=(const CTuningJob&) = delete;
+
+    TuningOutcome Run();
+
+    // Ends the job at the next safe point. Any thread; takes a short lock,
+    // so not from inside a signal handler (see CStopSignals).
+    void RequestStop();
+    bool StopRequested() const { return m_Stop.load(); }
+
+private:
+    bool Settings(TuningOutcome& out);
+    bool Logging(TuningOutcome& out);
+    bool Model(TuningOutcome& out);
+    bool Simulate(TuningOutcome& out, RunOutcome& run, TuningStep step);
+    bool AutoTune(TuningOutcome& out);
+    void Write(TuningOutcome& out);
+    void Save(TuningOutcome& out);
+    void Chart(TuningOutcome& out);
+
+    bool Fail(TuningOutcome& out, const std::string& error, int messageId = 0);
+    bool Stopped(TuningOutcome& out);
+    // Starts a step; false (the job stopped) when a stop was asked for.
+    bool Begin(TuningOutcome& out, TuningStep step);
+    void Message(TuningOutcome& out, int id);
+
+    TuningOptions m_Options;
+    TuningLine m_Line;
+    ITuningObserver* m_Observer;
+    std::atomic<bool> m_Stop{false};
+    std::mutex m_StopLock;                  // guards m_Session
+    CLoggingSession* m_Session = nullptr;   // the logging run while it runs
+};
+
+// The message a page shows for a failed communication result: 13006 for
+// -11 and -13, 18001 for -12, 13000 otherwise.
+int MessageForComResult(int code);
+
+// A prefix names files inside the job's folder: 1..64 bytes, not "." or
+// "..", no slash, backslash or control character. False with the reason.
+bool IsUsablePrefix(const std::string& prefix, std::string& why);
+
+// '<dir>/<prefix>.tcs' and '<dir>/<prefix>_chart.svg'.
+std::string ProjectArchivePath(const std::string& dir, const std::string& prefix);
+std::string ChartPathOf(const std::string& dir, const std::string& prefix);
+
+}  // namespace varnex::tuning
