@@ -85,7 +85,7 @@ std::string FiguresTable(const TuningOutcome& out, int tempUnit, int idTimeUnit,
     };
     const std::string names[] = {
         "settling time s",
-        electricPower != 0 ? "energy Wh" : "MV integral %s",
+        electricPower != 0 ? "energy Wh" : "MV integral % x s",
         std::string("overshoot ") + unit,
         std::string("target SP ") + unit,
         "P",

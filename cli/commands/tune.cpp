@@ -55,12 +55,14 @@ int Usage(const std::string& text) {
     return 2;
 }
 
-// A string of the table on one line.
+// A string of the table, its further lines indented under the first.
 std::string MessageText(int id) {
-    std::string text = LoadString(id);
-    std::replace(text.begin(), text.end(), '\n', ' ');
-    std::replace(text.begin(), text.end(), '\t', ' ');
-    return text;
+    std::string out;
+    for (char c : LoadString(id)) {
+        out.push_back(c);
+        if (c == '\n') out += "    ";
+    }
+    return out;
 }
 
 std::string Clock(std::int64_t seconds) {
