@@ -23,9 +23,13 @@ build: deps configure
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# The main job.
+# The main job: the whole tuning job on the virtual controller (about a
+# minute of wall time) into a folder of its own under runs/.
+RUN_STAMP := $(shell date +%Y%m%d-%H%M%S)
+RUN_DIR   ?= $(CURDIR)/runs/tune-$(RUN_STAMP)
 run: build
-	$(BUILD)/cli/varnex-cli --help
+	$(BUILD)/cli/varnex-cli tune --virtual --dir "$(RUN_DIR)" --prefix Oven
+	@echo "make run: the project is $(RUN_DIR)/Oven.tcs, the chart $(RUN_DIR)/Oven_chart.svg"
 
 # Core libraries and their tests again with AddressSanitizer and
 # UndefinedBehaviorSanitizer (no GUI targets).
@@ -36,13 +40,17 @@ sanitize: deps
 	cd $(SAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
-# Every benchmark program, built with the release flags.
+# Every benchmark program, built with the release flags, then one summary
+# table of all results (scripts/bench-summary reads their JSON output).
 BENCH_BUILD ?= build-bench
 bench: deps
 	cmake -S . -B $(BENCH_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DVARNEX_BENCH=ON -DVARNEX_TESTS=OFF
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
-	@for b in $$(find $(BENCH_BUILD)/bench -maxdepth 2 -type f -name '*_bench' -perm -u+x | sort); do \
-	  echo "== $$b"; $$b --benchmark_min_time=0.5 || exit 1; done
+	@rm -rf $(BENCH_BUILD)/results; mkdir -p $(BENCH_BUILD)/results; \
+	for b in $$(find $(BENCH_BUILD)/bench -maxdepth 2 -type f -name '*_bench' -perm -u+x | sort); do \
+	  echo "== $$b"; $$b --benchmark_min_time=0.5 --benchmark_out_format=json \
+	    --benchmark_out=$(BENCH_BUILD)/results/$$(basename $$b).json || exit 1; done; \
+	scripts/bench-summary $(BENCH_BUILD)/results/*.json
 
 # Every libFuzzer target of fuzz/<name>.cmake, built with clang, each run for
 # FUZZ_SECONDS on a copy of its seed corpus fuzz/corpus/<name>/; a crash, a
