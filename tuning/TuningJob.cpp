@@ -96,6 +96,12 @@ const char* StepName(TuningStep step) {
     return "?";
 }
 
+std::string WriteRefusalFor(const RunOutcome& current) {
+    if (!current.ran || !current.ok) return "the proposed PID has no simulation that ran to its end";
+    if (!current.Settled()) return "the proposed PID does not settle in the simulation";
+    return "";
+}
+
 int MessageForComResult(int code) {
     if (code == -11 || code == -13) return 13006;
     if (code == -12) return 18001;
@@ -500,12 +506,8 @@ void CTuningJob::Write(TuningOutcome& out) {
         out.writeRefusal = "the job was stopped before the write";
         return;
     }
-    // Our choice, for the equipment's sake: values whose simulation does not
-    // settle are not written.
-    if (!out.current.Settled()) {
-        out.writeRefusal = "the proposed PID does not settle in the simulation";
-        return;
-    }
+    out.writeRefusal = WriteRefusalFor(out.current);
+    if (!out.writeRefusal.empty()) return;
     const std::unique_ptr<CComService> service = m_Line.makeService();
     out.writeCode = service->SaveSimSettings();
     if (out.writeCode != 0) {

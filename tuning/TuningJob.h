@@ -165,6 +165,11 @@ private:
     CLoggingSession* m_Session = nullptr;   // the logging run while it runs
 };
 
+// Why a proposal may not be written ("" when it may): the simulation with
+// it must have run to its end and settled. Our choice, for the equipment's
+// sake: the simulation page writes whatever is set.
+std::string WriteRefusalFor(const RunOutcome& current);
+
 // The message a page shows for a failed communication result: 13006 for
 // -11 and -13, 18001 for -12, 13000 otherwise.
 int MessageForComResult(int code);

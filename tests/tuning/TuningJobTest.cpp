@@ -14,6 +14,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -242,6 +243,7 @@ struct StopCase {
     int phase;   // logging phase in which the stop comes
     bool dataLog;
 };
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
 
 class TuningJobStop : public TuningJobTest, public testing::WithParamInterface<StopCase> {};
 
@@ -320,6 +322,7 @@ struct RefusalCase {
     std::function<void(emu::CVirtualController&)> setUp;
     int message;
 };
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
 
 class TuningJobRefusal : public TuningJobTest, public testing::WithParamInterface<RefusalCase> {};
 
@@ -385,6 +388,24 @@ TEST_F(TuningJobTest, SetPointOutsideTheInputRangeIsRefusedBeforeLogging) {
     EXPECT_NE(out.error.find("-200..1300"), std::string::npos) << out.error;
     EXPECT_TRUE(FilesIn(dir).empty());
     ExpectControllerSafe(false);
+}
+
+}  // namespace
+
+namespace {
+
+// Guards against --write sending a PID whose simulation failed or does not settle.
+TEST(WriteRefusalTest, OnlySettledProposalsAreWritten) {
+    RunOutcome run;
+    EXPECT_FALSE(WriteRefusalFor(run).empty());   // never simulated
+    run.ran = true;
+    run.ok = true;
+    run.result.AdjustTime = kNoAdjustTime;
+    EXPECT_NE(WriteRefusalFor(run).find("does not settle"), std::string::npos);
+    run.result.AdjustTime = 670.0f;
+    EXPECT_EQ(WriteRefusalFor(run), "");
+    run.ok = false;
+    EXPECT_FALSE(WriteRefusalFor(run).empty());
 }
 
 }  // namespace
