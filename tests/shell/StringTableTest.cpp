@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <set>
 
@@ -46,12 +45,11 @@ namespace {
 // Guards against a shipped language table that fails to load or lacks a text
 // of the built-in table (that text would then show in Japanese).
 TEST(StringTable, ShippedLanguageTablesAreCompleteAndLoad) {
-    const char* data = std::getenv("VARNEX_TEST_DATA");
-    ASSERT_NE(data, nullptr);
-    const std::string lang = std::string(data) + "/../../resources/lang/";
+    const std::string source = VARNEX_SOURCE_DIR;
+    const std::string lang = source + "/resources/lang/";
     std::set<int> builtin;
     {
-        std::ifstream in(std::string(data) + "/../../resources/StringsJa.inc");
+        std::ifstream in(source + "/resources/StringsJa.inc");
         std::string line;
         while (std::getline(in, line))
             if (line.size() > 1 && line[0] == '{') builtin.insert(std::stoi(line.substr(1)));
