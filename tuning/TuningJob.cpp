@@ -557,7 +557,8 @@ void CTuningJob::Save(TuningOutcome& out) {
     }
     out.saved = true;
     out.projectPath = path;
-    out.lastStep = before;
+    // A job that ended early names the step it ended in.
+    if (out.end != TuningOutcome::kCompleted) out.lastStep = before;
 }
 
 // ----------------------------------------------------------------------- run

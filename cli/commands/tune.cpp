@@ -98,11 +98,21 @@ public:
     }
     void OnLoggingPhase(int phase) override {
         m_Phase = phase;
-        if (!m_Tty) std::fprintf(stderr, "  logging phase: %s\n", PhaseName(phase));
+        if (!m_Tty) std::fprintf(stderr, "  logging phase: %s, %s elapsed\n", PhaseName(phase), Clock(m_Elapsed).c_str());
     }
     void OnLoggingSample(const LoggingSample& s) override {
         if (m_FirstSample < 0) m_FirstSample = s.calendarSeconds;
-        if (!m_Tty) return;
+        m_Elapsed = s.calendarSeconds - m_FirstSample;
+        if (!m_Tty) {
+            // A line every ten minutes of the experiment's time.
+            if (m_Elapsed / 600 != m_LastTenMinutes) {
+                m_LastTenMinutes = m_Elapsed / 600;
+                std::fprintf(stderr, "  logging: %s, %s elapsed, PV %s SP %s MV %s%%\n", PhaseName(m_Phase),
+                             Clock(m_Elapsed).c_str(), FormatFixed(s.pv, 1).c_str(), FormatFixed(s.sp, 1).c_str(),
+                             FormatFixed(s.mv, 1).c_str());
+            }
+            return;
+        }
         const std::int64_t now = RealClock().NowMs();
         if (now - m_LastDraw < 100) return;   // at most ten redraws a second
         m_LastDraw = now;
@@ -115,12 +125,16 @@ public:
                                  : "in band " + std::to_string(p.elapsedMs / 1000) + "/" +
                                        std::to_string(p.targetMs / 1000) + " s";
         } else if (p.phase == LOGGING_PHASE_RISING) {
-            detail = p.risingSubPhase == RISINNG_PHASE_WATCHING
-                         ? "watching " + std::to_string(p.elapsedMs / 1000) + "/" + std::to_string(p.targetMs / 1000) +
-                               " s"
-                         : "SP step";
+            const std::string span = std::to_string(p.elapsedMs / 1000) + "/" + std::to_string(p.targetMs / 1000) + " s";
+            switch (p.risingSubPhase) {
+                case RISINNG_PHASE_ADJUST: detail = "baseline " + span; break;
+                case RISINNG_PHASE_REFER_THERMO: detail = "SP stepped"; break;
+                case RISINNG_PHASE_TIME_NUMBER: detail = "waiting for the 63 % point"; break;
+                case RISINNG_PHASE_WATCHING: detail = "watching " + span; break;
+                default: break;
+            }
         }
-        Draw("  logging: " + std::string(PhaseName(m_Phase)) + ", " + Clock(s.calendarSeconds - m_FirstSample) +
+        Draw("  logging: " + std::string(PhaseName(m_Phase)) + ", " + Clock(m_Elapsed) +
              " elapsed  PV " + FormatFixed(s.pv, 1) + " SP " + FormatFixed(s.sp, 1) + " MV " + FormatFixed(s.mv, 1) +
              "%  " + detail);
     }
@@ -153,6 +167,8 @@ private:
     int m_Phase = LOGGING_PHASE_NONE;
     int m_Quarter = -1;
     std::int64_t m_FirstSample = -1;
+    std::int64_t m_Elapsed = 0;          // experiment time of the last sample, s
+    std::int64_t m_LastTenMinutes = 0;
     std::int64_t m_LastDraw = 0;
 };
 
