@@ -452,46 +452,34 @@ int CComCommand_Q7_R::OperationSteps(const char* codeAndInfo, bool& turnedOn) {
 }
 
 namespace {
-int TraceOperationResult(int rc) {
-    if (rc != 0) DebugTrace("[ERROR]OperationCommand() failed.");
-    return rc;
+// One single operation with its failure trace; an exception becomes -9999.
+template <typename Call>
+int GuardedOperation(Call call) {
+    try {
+        const int rc = call();
+        if (rc != 0) DebugTrace("[ERROR]OperationCommand() failed.");
+        return rc;
+    } catch (...) {
+        DebugTrace("[ERROR]Exception occurs.");
+        return -9999;
+    }
 }
 }  // namespace
 
 int CComCommand_Q7_R::AtExecuteOperationCommand() {
-    try {
-        return TraceOperationResult(OperationCommand(kOpAtExecute));
-    } catch (...) {
-        DebugTrace("[ERROR]Exception occurs.");
-        return -9999;
-    }
+    return GuardedOperation([this] { return OperationCommand(kOpAtExecute); });
 }
 
 int CComCommand_Q7_R::AtCancelOperationCommand() {
-    try {
-        return TraceOperationResult(OperationCommand(kOpAtCancel));
-    } catch (...) {
-        DebugTrace("[ERROR]Exception occurs.");
-        return -9999;
-    }
+    return GuardedOperation([this] { return OperationCommand(kOpAtCancel); });
 }
 
 int CComCommand_Q7_R::RunOperationCommand() {
-    try {
-        return TraceOperationResult(OperationCommand(kOpRun));
-    } catch (...) {
-        DebugTrace("[ERROR]Exception occurs.");
-        return -9999;
-    }
+    return GuardedOperation([this] { return OperationCommand(kOpRun); });
 }
 
 int CComCommand_Q7_R::StopOperationCommand() {
-    try {
-        return TraceOperationResult(OperationCommand(kOpStop));
-    } catch (...) {
-        DebugTrace("[ERROR]Exception occurs.");
-        return -9999;
-    }
+    return GuardedOperation([this] { return OperationCommand(kOpStop); });
 }
 
 // ---- Model check ----

@@ -7,37 +7,13 @@
 namespace files_detail {
 
 bool WriteKeyValueFile(CFileCSV& csv, const std::string& path, const std::vector<KeyField>& fields) {
-    try {
-        if (!csv.OpenForWrite(path)) {
-            DebugTrace("[ERROR]CSVファイル(%s)をオープンできない", path.c_str());
-            return false;
-        }
-        std::vector<std::string> header;
-        std::vector<std::string> values;
-        header.reserve(fields.size());
-        values.reserve(fields.size());
-        for (const KeyField& f : fields) {
-            header.push_back(f.key);
-            values.push_back(f.write());
-        }
-        if (!csv.WriteHeader(header)) {
-            DebugTrace("[ERROR]CSVファイル(%s)のヘッダが書き込めない", path.c_str());
-            return false;
-        }
-        if (!csv.WriteRow(values)) {
-            DebugTrace("[ERROR]CSVファイル(%s)のデータが書き込めない", path.c_str());
-            return false;
-        }
-        if (!csv.Close()) {
-            DebugTrace("[ERROR]CSVファイル(%s)をクローズできない", path.c_str());
-            return false;
-        }
+    std::vector<std::string> header;
+    header.reserve(fields.size());
+    for (const KeyField& f : fields) header.push_back(f.key);
+    return WriteLines(csv, path, header, 1, [&fields](long, std::vector<std::string>& values) {
+        for (const KeyField& f : fields) values.push_back(f.write());
         return true;
-    } catch (...) {
-        csv.Close();
-        DebugTrace("[ERROR]CSVファイル(%s)の書き込み中に例外が発生", path.c_str());
-        return false;
-    }
+    });
 }
 
 bool ReadKeyValueFile(CFileCSV& csv, const std::string& path, const std::vector<KeyField>& fields,

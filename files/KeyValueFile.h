@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "files/FileCSV.h"
+#include "store/DebugTrace.h"
 #include "store/SimRun.h"
 #include "store/Store.h"
 
@@ -47,6 +48,44 @@ struct KeyField {
 
 // The common writer sequence: header of every key, one line of values.
 bool WriteKeyValueFile(CFileCSV& csv, const std::string& path, const std::vector<KeyField>& fields);
+
+// The common writer sequence for a file of `lines` data lines; `line(i, out)`
+// fills the fields of line i and returns false when the store refuses.
+template <typename LineFn>
+bool WriteLines(CFileCSV& csv, const std::string& path, const std::vector<std::string>& header, long lines,
+                LineFn line) {
+    try {
+        if (!csv.OpenForWrite(path)) {
+            DebugTrace("[ERROR]CSVファイル(%s)をオープンできない", path.c_str());
+            return false;
+        }
+        if (!csv.WriteHeader(header)) {
+            DebugTrace("[ERROR]CSVファイル(%s)のヘッダが書き込めない", path.c_str());
+            return false;
+        }
+        std::vector<std::string> fields;
+        for (long i = 0; i < lines; ++i) {
+            fields.clear();
+            if (!line(i, fields)) {
+                csv.Close();
+                return false;
+            }
+            if (!csv.WriteRow(fields)) {
+                DebugTrace("[ERROR]CSVファイル(%s)のデータが書き込めない", path.c_str());
+                return false;
+            }
+        }
+        if (!csv.Close()) {
+            DebugTrace("[ERROR]CSVファイル(%s)をクローズできない", path.c_str());
+            return false;
+        }
+        return true;
+    } catch (...) {
+        csv.Close();
+        DebugTrace("[ERROR]CSVファイル(%s)の書き込み中に例外が発生", path.c_str());
+        return false;
+    }
+}
 
 // The common reader sequence. `order` lists table indexes in reading order
 // (nullptr = table order). `prepare` runs after the header was found, before

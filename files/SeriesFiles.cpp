@@ -20,44 +20,6 @@ CProjectData& P() { return *GetProjectData(); }
 
 const std::vector<std::string> kLogHeader = {"Date", "Time", "SP", "PV", "MV"};
 
-// The common writer sequence for a file of `lines` data lines; `line(i, out)`
-// fills the fields of line i and returns false when the store refuses.
-template <typename LineFn>
-bool WriteLines(CFileCSV& csv, const std::string& path, const std::vector<std::string>& header, long lines,
-                LineFn line) {
-    try {
-        if (!csv.OpenForWrite(path)) {
-            DebugTrace("[ERROR]CSVファイル(%s)をオープンできない", path.c_str());
-            return false;
-        }
-        if (!csv.WriteHeader(header)) {
-            DebugTrace("[ERROR]CSVファイル(%s)のヘッダが書き込めない", path.c_str());
-            return false;
-        }
-        std::vector<std::string> fields;
-        for (long i = 0; i < lines; ++i) {
-            fields.clear();
-            if (!line(i, fields)) {
-                csv.Close();
-                return false;
-            }
-            if (!csv.WriteRow(fields)) {
-                DebugTrace("[ERROR]CSVファイル(%s)のデータが書き込めない", path.c_str());
-                return false;
-            }
-        }
-        if (!csv.Close()) {
-            DebugTrace("[ERROR]CSVファイル(%s)をクローズできない", path.c_str());
-            return false;
-        }
-        return true;
-    } catch (...) {
-        csv.Close();
-        DebugTrace("[ERROR]CSVファイル(%s)の書き込み中に例外が発生", path.c_str());
-        return false;
-    }
-}
-
 // ---------------------------------------------------------------- Data1/2/3
 
 struct SeriesFormat {

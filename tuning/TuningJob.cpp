@@ -9,7 +9,7 @@
 #include <memory>
 #include <thread>
 
-#include "cli/SimulationProject.h"
+#include "tuning/SimulationProject.h"
 #include "comm/ComService.h"
 #include "files/SeriesFiles.h"
 #include "files/SettingFiles.h"
@@ -424,8 +424,8 @@ bool CTuningJob::Simulate(TuningOutcome& out, RunOutcome& run, TuningStep step) 
     if (step == TuningStep::kBaseRun) {
         // Arrival from the model page: the logged PID, the controller's
         // limits and ramps, SP0 from the model data and the target SP from
-        // the log (see cli/SimulationProject.h).
-        cli::PrepareCurrentRun();
+        // the log (see tuning/SimulationProject.h).
+        PrepareCurrentRun();
         // The chart ranges follow the model page's chart.
         const float pvMin = s.GetPV_Range_Min();
         if (pvMin >= -999.0f && pvMin <= s.GetGraphPVMax() - 1.0f) s.SetGraphPVMin(pvMin);
@@ -439,7 +439,7 @@ bool CTuningJob::Simulate(TuningOutcome& out, RunOutcome& run, TuningStep step) 
 
     // The run spans the chart's time axis.
     double endTime = s.GetGraphTimeMax();
-    if (endTime < 1.0) endTime = cli::DefaultEndTime();
+    if (endTime < 1.0) endTime = DefaultEndTime();
     pd.SetSimProgress(0);
     pd.SetSimRunFlg(true);
     if (m_Stop.load()) return Stopped(out);

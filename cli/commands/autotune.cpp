@@ -9,7 +9,7 @@
 #include "cli/Args.h"
 #include "cli/Command.h"
 #include "cli/Json.h"
-#include "cli/SimulationProject.h"
+#include "tuning/SimulationProject.h"
 #include "simulation/ATSimulation.h"
 #include "store/DebugTrace.h"
 #include "store/NumberFormat.h"
@@ -17,6 +17,8 @@
 
 namespace varnex::cli {
 namespace {
+
+using namespace varnex::tuning;
 
 constexpr const char* kName = "autotune";
 

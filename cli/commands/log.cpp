@@ -7,18 +7,14 @@
 // the run the way the page's STOP does: controller to STOP, AT cancelled,
 // write enable as found, files complete.
 
-#include <pthread.h>
-#include <signal.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "cli/Args.h"
@@ -27,6 +23,7 @@
 #include "logging/LoggingRules.h"
 #include "logging/LoggingSession.h"
 #include "platform/Clock.h"
+#include "platform/StopSignals.h"
 #include "resources/StringTable.h"
 #include "store/DebugTrace.h"
 #include "store/NumberFormat.h"
@@ -154,44 +151,6 @@ private:
     int m_Decimals;
 };
 
-// SIGINT, SIGTERM and SIGHUP are blocked in every thread of the run (so no
-// system call of a worker is interrupted) and taken by one thread with
-// sigwait, which asks the session to stop.
-class CStopSignals {
-public:
-    explicit CStopSignals(CLoggingSession& session) {
-        sigemptyset(&m_Set);
-        sigaddset(&m_Set, SIGINT);
-        sigaddset(&m_Set, SIGTERM);
-        sigaddset(&m_Set, SIGHUP);
-        pthread_sigmask(SIG_BLOCK, &m_Set, &m_Old);
-        m_Thread = std::thread([this, &session] {
-            for (;;) {
-                int signal = 0;
-                if (sigwait(&m_Set, &signal) != 0) continue;
-                if (m_Done.load()) return;
-                std::fprintf(stderr, "%s: signal %d: stopping the run (controller to STOP, AT cancelled)\n", kName,
-                             signal);
-                session.RequestStop();
-            }
-        });
-    }
-    ~CStopSignals() {
-        m_Done.store(true);
-        pthread_kill(m_Thread.native_handle(), SIGTERM);
-        m_Thread.join();
-        pthread_sigmask(SIG_SETMASK, &m_Old, nullptr);
-    }
-    CStopSignals(const CStopSignals&) = delete;
-    CStopSignals& operator=(const CStopSignals&) = delete;
-
-private:
-    sigset_t m_Set;
-    sigset_t m_Old;
-    std::atomic<bool> m_Done{false};
-    std::thread m_Thread;
-};
-
 int RunLog(const std::vector<std::string>& argv) {
     Args args(argv,
               {{"--port", 1},
@@ -229,19 +188,10 @@ int RunLog(const std::vector<std::string>& argv) {
     std::filesystem::create_directories(*dir, ec);
     if (!std::filesystem::is_directory(*dir, ec)) return Fail("cannot create the folder " + *dir);
 
-    // The run's clock; the line keeps at least a tenth of real time, so that
-    // its time-outs (1000 ms) stay long enough for a real port at any scale.
     const double factor = scale.value_or(1.0);
-    std::unique_ptr<CScaledClock> scaled;
-    std::unique_ptr<CScaledClock> scaledLine;
-    IClock* runClock = &RealClock();
-    IClock* lineClock = &RealClock();
-    if (factor != 1.0) {
-        scaled = std::make_unique<CScaledClock>(factor);
-        runClock = scaled.get();
-        scaledLine = std::make_unique<CScaledClock>(std::min(factor, 10.0));
-        lineClock = scaledLine.get();
-    }
+    CRunClocks clocks(factor);
+    IClock* runClock = &clocks.Run();
+    IClock* lineClock = &clocks.Line();
     const ComServiceFactory makeService = [lineClock] {
         return std::make_unique<CComService>(SerialPortFactory(), *lineClock);
     };
@@ -309,7 +259,11 @@ int RunLog(const std::vector<std::string>& argv) {
     CLoggingSession session(*runClock, makeService, &printer);
     LoggingRunResult r;
     {
-        CStopSignals signals(session);
+        CStopSignals signals([&session](int signal) {
+            std::fprintf(stderr, "%s: signal %d: stopping the run (controller to STOP, AT cancelled)\n", kName,
+                         signal);
+            session.RequestStop();
+        });
         r = session.Run();
     }
 

@@ -11,7 +11,7 @@
 #include "cli/Args.h"
 #include "cli/Command.h"
 #include "cli/Json.h"
-#include "cli/SimulationProject.h"
+#include "tuning/SimulationProject.h"
 #include "simulation/Figures.h"
 #include "simulation/PIDController.h"
 #include "simulation/PIDSimulation.h"
@@ -21,6 +21,8 @@
 
 namespace varnex::cli {
 namespace {
+
+using namespace varnex::tuning;
 
 constexpr const char* kName = "simulate";
 

@@ -32,7 +32,7 @@
 #include "store/DebugTrace.h"
 #include "store/NumberFormat.h"
 #include "store/Store.h"
-#include "tuning/StopSignals.h"
+#include "platform/StopSignals.h"
 #include "tuning/TuningJob.h"
 #include "tuning/TuningReport.h"
 
@@ -309,18 +309,9 @@ int RunTune(const std::vector<std::string>& argv) {
         }
     });
 
-    // The run's clock; the line keeps at least a tenth of real time, so that
-    // its time-outs (1000 ms) stay long enough at any scale.
-    std::unique_ptr<CScaledClock> scaled;
-    std::unique_ptr<CScaledClock> scaledLine;
-    IClock* runClock = &RealClock();
-    IClock* lineClock = &RealClock();
-    if (factor != 1.0) {
-        scaled = std::make_unique<CScaledClock>(factor);
-        runClock = scaled.get();
-        scaledLine = std::make_unique<CScaledClock>(std::min(factor, 10.0));
-        lineClock = scaledLine.get();
-    }
+    CRunClocks clocks(factor);
+    IClock* runClock = &clocks.Run();
+    IClock* lineClock = &clocks.Line();
     std::unique_ptr<emu::CEmulator> emulator;
     if (virtualController) {
         emulator = std::make_unique<emu::CEmulator>(*runClock, process);

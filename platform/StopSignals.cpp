@@ -1,8 +1,8 @@
-#include "tuning/StopSignals.h"
+#include "platform/StopSignals.h"
 
 #include <pthread.h>
 
-namespace varnex::tuning {
+namespace varnex {
 
 CStopSignals::CStopSignals(std::function<void(int)> onSignal) : m_OnSignal(std::move(onSignal)) {
     sigemptyset(&m_Set);
@@ -28,4 +28,4 @@ CStopSignals::~CStopSignals() {
     pthread_sigmask(SIG_SETMASK, &m_Old, nullptr);
 }
 
-}  // namespace varnex::tuning
+}  // namespace varnex

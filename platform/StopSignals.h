@@ -12,7 +12,7 @@
 #include <functional>
 #include <thread>
 
-namespace varnex::tuning {
+namespace varnex {
 
 class CStopSignals {
 public:
@@ -30,4 +30,4 @@ private:
     std::thread m_Thread;
 };
 
-}  // namespace varnex::tuning
+}  // namespace varnex

@@ -1,5 +1,5 @@
 #pragma once
-// Shared by varnex-cli simulate and autotune: loads the files a simulation
+// Shared by varnex-cli simulate, autotune and the tuning job: loads the files a simulation
 // needs from a project folder (as written by "identify --out") into the store
 // and prepares the current run the way the simulation page does when it
 // arrives from the model page.
@@ -20,7 +20,7 @@
 #include "simulation/Figures.h"
 #include "store/Store.h"
 
-namespace varnex::cli {
+namespace varnex::tuning {
 
 // A prefix names files inside the folder: no separators, no "." or "..".
 inline bool IsSafeProjectPrefix(const std::string& prefix) {
@@ -119,4 +119,4 @@ inline double DefaultEndTime() {
     return data2.Rows()[data2.GetCount() - 1].Time;
 }
 
-}  // namespace varnex::cli
+}  // namespace varnex::tuning
