@@ -20,10 +20,8 @@ std::int64_t SystemMs() {
 }
 
 // Waits on the event for a real duration; true when the event is set.
-bool WaitReal(CWakeEvent& wake, std::mutex& mutex, std::condition_variable& cond, bool& flag,
-              std::chrono::microseconds duration) {
+bool WaitReal(std::mutex& mutex, std::condition_variable& cond, bool& flag, std::chrono::microseconds duration) {
     std::unique_lock<std::mutex> lock(mutex);
-    (void)wake;
     return cond.wait_for(lock, duration, [&] { return flag; });
 }
 
@@ -76,7 +74,7 @@ void CRealClock::SleepMs(std::int64_t ms) {
 }
 
 bool CRealClock::WaitMs(CWakeEvent& wake, std::int64_t ms) {
-    return WaitReal(wake, wake.m_Mutex, wake.m_Cond, wake.m_Set,
+    return WaitReal(wake.m_Mutex, wake.m_Cond, wake.m_Set,
                     std::chrono::milliseconds(ms > 0 ? ms : 0));
 }
 
@@ -103,7 +101,7 @@ void CScaledClock::SleepMs(std::int64_t ms) {
 bool CScaledClock::WaitMs(CWakeEvent& wake, std::int64_t ms) {
     const auto real = std::chrono::microseconds(
         static_cast<std::int64_t>(static_cast<double>(ms > 0 ? ms : 0) * 1000.0 / m_Factor));
-    return WaitReal(wake, wake.m_Mutex, wake.m_Cond, wake.m_Set, real);
+    return WaitReal(wake.m_Mutex, wake.m_Cond, wake.m_Set, real);
 }
 
 CManualClock::CManualClock(std::int64_t calendarStartMs) : m_CalendarStartMs(calendarStartMs) {}
