@@ -11,15 +11,16 @@ all: build
 deps:
 	@scripts/install-deps
 
-$(BUILD)/build.ninja:
-	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
-
-configure: $(BUILD)/build.ninja
+# Configured on every run (cheap), so an existing build folder always gets
+# the desktop program: an option given only once would be lost.
+configure:
+	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DVARNEX_GUI=ON
 
 build: deps configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Every test of the default build through CTest.
+# Every test of the default build through CTest (the desktop's tests run on
+# Qt's offscreen platform: no display needed).
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
@@ -44,7 +45,8 @@ sanitize: deps
 # table of all results (scripts/bench-summary reads their JSON output).
 BENCH_BUILD ?= build-bench
 bench: deps
-	cmake -S . -B $(BENCH_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DVARNEX_BENCH=ON -DVARNEX_TESTS=OFF
+	cmake -S . -B $(BENCH_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DVARNEX_BENCH=ON -DVARNEX_TESTS=OFF \
+	  -DVARNEX_GUI=ON
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	@rm -rf $(BENCH_BUILD)/results; mkdir -p $(BENCH_BUILD)/results; \
 	for b in $$(find $(BENCH_BUILD)/bench -maxdepth 2 -type f -name '*_bench' -perm -u+x | sort); do \
