@@ -35,7 +35,11 @@ int main(int argc, char** argv) {
         writer.setCreator(QStringLiteral("varnex-manual"));
 
         QTextDocument document;
-        QFont font(QStringLiteral("IPAGothic"));
+        // A proportional font with Japanese glyphs; the system's sans-serif
+        // font when it is missing.
+        QFont font;
+        font.setFamilies({QStringLiteral("IPAPGothic"), QStringLiteral("DejaVu Sans")});
+        font.setStyleHint(QFont::SansSerif);
         font.setPointSizeF(10.0);
         document.setDefaultFont(font);
         document.setMarkdown(markdown);
