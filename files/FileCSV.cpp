@@ -1,10 +1,13 @@
 #include "files/FileCSV.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "store/DebugTrace.h"
@@ -68,6 +71,89 @@ private:
     size_t m_Pos = 0;
 };
 
+// Splits at every comma; each field is trimmed.
+void SplitPlainLine(std::string_view line, std::vector<std::string>& fields) {
+    size_t start = 0;
+    for (;;) {
+        const size_t comma = line.find(',', start);
+        if (comma == std::string_view::npos) {
+            fields.emplace_back(Trim(line.substr(start)));
+            return;
+        }
+        fields.emplace_back(Trim(line.substr(start, comma - start)));
+        start = comma + 1;
+    }
+}
+
+// Splits with standard CSV quoting: a field whose first non-blank character
+// is a double quote runs to the closing quote, may hold commas, and carries
+// a doubled quote as one quote; its text is taken as it stands (not
+// trimmed). Other fields are split and trimmed as usual. False when the line
+// is not well-formed in this sense (a quote never closed, or text after a
+// closing quote): the caller then splits it at every comma, as a reader that
+// knows no quoting would.
+bool SplitQuotedLine(std::string_view line, std::vector<std::string>& fields) {
+    if (line.find('"') == std::string_view::npos) {
+        SplitPlainLine(line, fields);
+        return true;
+    }
+    size_t pos = 0;
+    for (;;) {
+        size_t p = pos;
+        while (p < line.size() && IsBlank(line[p])) ++p;
+        if (p < line.size() && line[p] == '"') {
+            std::string value;
+            size_t q = p + 1;
+            bool closed = false;
+            while (q < line.size()) {
+                if (line[q] == '"') {
+                    if (q + 1 < line.size() && line[q + 1] == '"') {
+                        value.push_back('"');
+                        q += 2;
+                        continue;
+                    }
+                    closed = true;
+                    ++q;
+                    break;
+                }
+                value.push_back(line[q++]);
+            }
+            if (!closed) return false;
+            while (q < line.size() && IsBlank(line[q])) ++q;
+            fields.push_back(std::move(value));
+            if (q == line.size()) return true;
+            if (line[q] != ',') return false;
+            pos = q + 1;
+            continue;
+        }
+        const size_t comma = line.find(',', pos);
+        if (comma == std::string_view::npos) {
+            fields.emplace_back(Trim(line.substr(pos)));
+            return true;
+        }
+        fields.emplace_back(Trim(line.substr(pos, comma - pos)));
+        pos = comma + 1;
+    }
+}
+
+// A field that must be quoted to read back whole: it holds a comma, or
+// starts (after blanks) with a double quote.
+bool NeedsQuotes(const std::string& field) {
+    if (field.find(',') != std::string::npos) return true;
+    const size_t first = field.find_first_not_of(" \t\v\f");
+    return first != std::string::npos && field[first] == '"';
+}
+
+std::string Quoted(const std::string& field) {
+    std::string out = "\"";
+    for (const char c : field) {
+        if (c == '"') out.push_back('"');
+        out.push_back(c);
+    }
+    out.push_back('"');
+    return out;
+}
+
 int ColonsAfterFirst(std::string_view text) {
     int n = 0;
     for (size_t i = 1; i < text.size(); ++i)
@@ -94,35 +180,64 @@ CFileCSV::~CFileCSV() {
 bool CFileCSV::Load(const std::string& path) {
     m_Records.clear();
     m_Columns.clear();
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) {
+    m_LoadError.clear();
+    // Only a regular file is read: a FIFO would block the open (and the
+    // window) until some writer came, a device could deliver bytes for ever.
+    // The name is looked at first, so nothing else is even opened; the open
+    // itself does not wait (O_NONBLOCK) and checks the file it got, in case
+    // the name was replaced in between.
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) {
+        m_LoadError = std::string("cannot open the file: ") + std::strerror(errno);
         DebugTrace("[ERROR]CSVファイル[%s]を開けない errno=%d", path.c_str(), errno);
         return false;
     }
+    if (!S_ISREG(st.st_mode)) {
+        m_LoadError = "not a regular file";
+        DebugTrace("[ERROR]CSVファイル[%s]は通常のファイルではない", path.c_str());
+        return false;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        m_LoadError = std::string("cannot open the file: ") + std::strerror(errno);
+        DebugTrace("[ERROR]CSVファイル[%s]を開けない errno=%d", path.c_str(), errno);
+        return false;
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        m_LoadError = "not a regular file";
+        DebugTrace("[ERROR]CSVファイル[%s]は通常のファイルではない", path.c_str());
+        return false;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+
     std::string bytes;
     char buffer[65536];
-    bool tooLarge = false;
+    bool tooLarge = static_cast<std::uint64_t>(st.st_size) > kMaxFileBytes;
     bool readError = false;
-    for (;;) {
-        const size_t n = std::fread(buffer, 1, sizeof buffer, f);
-        if (n > 0) {
-            if (bytes.size() + n > kMaxFileBytes) {
-                tooLarge = true;
-                break;
-            }
-            bytes.append(buffer, n);
-        }
-        if (n < sizeof buffer) {
-            readError = std::ferror(f) != 0;
+    while (!tooLarge) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            readError = true;
             break;
         }
+        if (n == 0) break;
+        if (bytes.size() + static_cast<size_t>(n) > kMaxFileBytes) {
+            tooLarge = true;
+            break;
+        }
+        bytes.append(buffer, static_cast<size_t>(n));
     }
-    std::fclose(f);
+    ::close(fd);
     if (tooLarge) {
+        m_LoadError = "the file is larger than " + std::to_string(kMaxFileBytes / (1024 * 1024)) + " MiB";
         DebugTrace("[ERROR]CSVファイル[%s]が大きすぎる (%zu bytes以上)", path.c_str(), kMaxFileBytes);
         return false;
     }
     if (readError) {
+        m_LoadError = "the file cannot be read";
         DebugTrace("[ERROR]CSVファイル[%s]の読み込みに失敗した", path.c_str());
         return false;
     }
@@ -132,9 +247,11 @@ bool CFileCSV::Load(const std::string& path) {
 bool CFileCSV::LoadBytes(std::string_view bytes, const std::string& pathForTrace) {
     m_Records.clear();
     m_Columns.clear();
+    m_LoadError.clear();
     if (m_File == nullptr) m_Path = pathForTrace;   // names the file in every trace
     if (bytes.size() > kMaxFileBytes) {
         DebugTrace("[ERROR]CSVファイル[%s]が大きすぎる", pathForTrace.c_str());
+        m_LoadError = "the file is larger than " + std::to_string(kMaxFileBytes / (1024 * 1024)) + " MiB";
         return false;
     }
     std::string text;
@@ -145,33 +262,39 @@ bool CFileCSV::LoadBytes(std::string_view bytes, const std::string& pathForTrace
     size_t totalFields = 0;
     size_t pos = 0;
     while (pos < text.size()) {
-        size_t end = text.find('\n', pos);
-        const size_t next = end == std::string::npos ? text.size() : end + 1;
-        if (end == std::string::npos) end = text.size();
-        std::string_view line(text.data() + pos, end - pos);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        // A line ends at LF, at CR LF, or at a CR alone (files edited on
+        // old Macs, or joined from several sources). A run of CRs before an
+        // LF is one line end ("\r\r\n" comes from writing CR LF through a
+        // text-mode stream).
+        size_t end = text.find_first_of("\r\n", pos);
+        size_t next = text.size();
+        if (end == std::string::npos) {
+            end = text.size();
+        } else if (text[end] == '\n') {
+            next = end + 1;
+        } else {
+            next = end;
+            while (next < text.size() && text[next] == '\r') ++next;
+            if (next < text.size() && text[next] == '\n') ++next;
+        }
+        const std::string_view line(text.data() + pos, end - pos);
         pos = next;
         if (line.size() > kMaxLineBytes) {
             DebugTrace("[ERROR]CSVファイル[%s]の%zu行目が長すぎる", pathForTrace.c_str(), m_Records.size() + 1);
+            m_LoadError = "line " + std::to_string(m_Records.size() + 1) + " is longer than " +
+                          std::to_string(kMaxLineBytes / 1024) + " KiB";
             m_Records.clear();
             return false;
         }
         std::vector<std::string> fields;
-        if (line.find(',') != std::string_view::npos) {
-            size_t start = 0;
-            for (;;) {
-                const size_t comma = line.find(',', start);
-                if (comma == std::string_view::npos) {
-                    fields.emplace_back(Trim(line.substr(start)));
-                    break;
-                }
-                fields.emplace_back(Trim(line.substr(start, comma - start)));
-                start = comma + 1;
-            }
+        if (line.find(',') != std::string_view::npos && !SplitQuotedLine(line, fields)) {
+            fields.clear();
+            SplitPlainLine(line, fields);
         }
         totalFields += fields.size();
         if (totalFields > kMaxTotalFields) {
             DebugTrace("[ERROR]CSVファイル[%s]のフィールドが多すぎる", pathForTrace.c_str());
+            m_LoadError = "the file holds too many fields";
             m_Records.clear();
             return false;
         }
@@ -299,15 +422,17 @@ bool CFileCSV::OpenForWrite(const std::string& path) {
 bool CFileCSV::WriteLine(const std::vector<std::string>& fields) {
     std::string line;
     for (size_t i = 0; i < fields.size(); ++i) {
-        // The format has no quoting: a comma or line end inside a field would
-        // shift every later column of the file.
-        if (fields[i].find_first_of(",\r\n") != std::string::npos) {
-            DebugTrace("[ERROR]CSVファイル[%s]の%zu列目にカンマ又は改行を含む値[%s]は書けない", m_Path.c_str(), i + 1,
+        // A line end inside a field would split the line; nothing can carry it.
+        if (fields[i].find_first_of("\r\n") != std::string::npos) {
+            DebugTrace("[ERROR]CSVファイル[%s]の%zu列目に改行を含む値[%s]は書けない", m_Path.c_str(), i + 1,
                        fields[i].c_str());
             return false;
         }
         if (i > 0) line.push_back(',');
-        line += fields[i];
+        // A comma inside a field (a log path such as "/data/a,b.csv") is
+        // carried by quoting that one field; every other field is written as
+        // it stands, as before.
+        line += NeedsQuotes(fields[i]) ? Quoted(fields[i]) : fields[i];
     }
     std::string bytes;
     if (m_WriteUtf8) {

@@ -2,7 +2,11 @@
 // Base of every project CSV file: reads a whole file into rows of trimmed
 // text fields, finds the header row by the names it must hold, hands out
 // cells with position and emptiness checks, and writes comma-separated lines.
-// There is no quoting: a field never contains a comma.
+// Lines end with LF, CR LF or a CR alone. A field is written in double quotes
+// (a quote inside doubled) only when it holds a comma or starts with a quote;
+// the reader takes such a well-formed quoted field whole. Every other field,
+// and every line whose quotes are not well-formed, is split at each comma as
+// before, so files without such fields read and write exactly as always.
 //
 // Reading (a reader catches every exception around its whole body):
 //   CFileCSV csv;
@@ -61,8 +65,10 @@ public:
     CFileCSV& operator=(const CFileCSV&) = delete;
 
     // ---- Reading ----
-    // Reads the whole file; false when it cannot be opened or read, or breaks
-    // one of the limits above (traced). Earlier records are discarded first.
+    // Reads the whole file; false when it cannot be opened or read, is not a
+    // regular file (a FIFO or device is refused without waiting on it), or
+    // breaks one of the limits above (traced, reason in GetLoadError).
+    // Earlier records are discarded first.
     bool Load(const std::string& path);
     // The same from bytes in memory (the path is only used in traces).
     bool LoadBytes(std::string_view bytes, const std::string& pathForTrace = "");
@@ -73,6 +79,8 @@ public:
     const CRecordSet& GetRecord(int row) const { return m_Records.at(static_cast<size_t>(row)); }
     TextEncoding GetEncoding() const { return m_Encoding; }
     size_t GetReplacedBytes() const { return m_Replaced; }
+    // Short English reason of the last failed Load/LoadBytes ("" after success).
+    const std::string& GetLoadError() const { return m_LoadError; }
 
     // Exact, case-sensitive header search; fills the column map. Returns the
     // header row or -1. Throws CsvAccessError when a visited row's first cell
@@ -95,8 +103,8 @@ public:
     // Creates the folder if missing (one level), then creates or truncates the
     // file. False for an empty path or when either step fails (traced).
     bool OpenForWrite(const std::string& path);
-    // A field holding a comma, CR or LF is refused (false, file closed): the
-    // format cannot carry it.
+    // A field holding CR or LF is refused (false, file closed): no line can
+    // carry it. A field with a comma is quoted.
     bool WriteHeader(const std::vector<std::string>& fields);
     // Refuses (closing the file) while nothing has been written yet.
     bool WriteRow(const std::vector<std::string>& fields);
@@ -126,6 +134,7 @@ private:
     std::string m_Path;
     TextEncoding m_Encoding = TextEncoding::Ascii;
     size_t m_Replaced = 0;
+    std::string m_LoadError;
     long m_Written = 0;
     bool m_WroteCp932Text = false;   // a non-ASCII CP932 byte is in the file
     bool m_WriteUtf8 = false;        // the file switched to UTF-8 (see WriteLine)

@@ -1,5 +1,6 @@
 #include "files/LogImport.h"
 
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <vector>
@@ -46,6 +47,11 @@ struct Staged {
 constexpr int kMaxSpanSeconds = 60000;
 constexpr int kSecondsPerDay = 86400;
 
+// Characters of the fraction a time text keeps when the whole fraction does
+// not fit the record: the two digits the model preparation reads (seconds
+// are characters 7..11 of "hh:mm:ss.ff").
+constexpr size_t kShortFraction = 2;
+
 // Seconds of the time cell; the fraction text is updated as the layout says.
 int ParseTimeCell(const std::string& cell, TimeParser parser, std::string& fraction) {
     const size_t dot = cell.find('.');
@@ -54,18 +60,66 @@ int ParseTimeCell(const std::string& cell, TimeParser parser, std::string& fract
         fraction = cell.substr(dot + 1);
         return CFileCSV::ParseClock(std::string_view(cell).substr(0, dot));
     }
-    const int t = CFileCSV::ParseClockFraction(cell);
-    if (dot != std::string::npos) {
-        fraction = cell.substr(dot + 1, 2);
-        while (fraction.size() < 2) fraction.push_back('0');
-    }
-    return t;
+    if (dot == std::string::npos) return CFileCSV::ParseClockFraction(cell);
+    // The fraction is dropped by the clock parser and only its first two
+    // characters are kept, so a logger writing microseconds is read like one
+    // writing hundredths (the parser's length limit would refuse it).
+    fraction = cell.substr(dot + 1, kShortFraction);
+    while (fraction.size() < kShortFraction) fraction.push_back('0');
+    return CFileCSV::ParseClockFraction(std::string_view(cell).substr(0, dot + 1 + kShortFraction));
 }
 
 std::string TimeText(int t, const std::string& fraction) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d.", t / 3600, (t % 3600) / 60, t % 60);
-    return buffer + fraction;
+    std::string text = buffer + fraction;
+    // A fraction longer than the record holds keeps the digits that are read.
+    if (text.size() >= LogRecord::kTimeCapacity) text = buffer + fraction.substr(0, kShortFraction);
+    return text;
+}
+
+// The fraction text as a part of a second: its leading digits after "0.".
+double FractionValue(const std::string& fraction) {
+    double value = 0.0;
+    double scale = 0.1;
+    for (size_t i = 0; i < fraction.size() && i < 9; ++i) {
+        const char c = fraction[i];
+        if (c < '0' || c > '9') break;
+        value += (c - '0') * scale;
+        scale /= 10.0;
+    }
+    return value;
+}
+
+// A cell that is exactly one decimal number: optional sign, digits with an
+// optional point, optional exponent. Nothing before or after it.
+bool IsPlainDecimal(std::string_view text) {
+    size_t p = 0;
+    if (p < text.size() && (text[p] == '+' || text[p] == '-')) ++p;
+    size_t digits = 0;
+    while (p < text.size() && text[p] >= '0' && text[p] <= '9') ++p, ++digits;
+    if (p < text.size() && text[p] == '.') {
+        ++p;
+        while (p < text.size() && text[p] >= '0' && text[p] <= '9') ++p, ++digits;
+    }
+    if (digits == 0) return false;
+    if (p < text.size() && (text[p] == 'e' || text[p] == 'E')) {
+        ++p;
+        if (p < text.size() && (text[p] == '+' || text[p] == '-')) ++p;
+        size_t exponent = 0;
+        while (p < text.size() && text[p] >= '0' && text[p] <= '9') ++p, ++exponent;
+        if (exponent == 0) return false;
+    }
+    return p == text.size();
+}
+
+// The value of a PV, MV or SP cell, or "" and the reason it cannot be taken.
+std::string ReadValue(const std::string& cell, const char* role, double& value) {
+    if (!IsPlainDecimal(cell)) return std::string(role) + " is not a number";
+    value = CsvNumber(cell);
+    if (!std::isfinite(value) || std::fabs(value) > kMaxLogValueMagnitude)
+        return std::string(role) + " is beyond any temperature or MV";
+    return "";
 }
 
 // Foreign layouts: a log without a varying SP gets the SP from the response
@@ -106,7 +160,7 @@ bool ReadLogFile(CFileCSV& file, const std::string& path, CLogSeries& target, Lo
         do {
             if (!file.Load(path)) {
                 DebugTrace("[ERROR]CSVファイル(%s)の読み込みが失敗した", path.c_str());
-                info.error = "cannot read the file";
+                info.error = file.GetLoadError().empty() ? "cannot read the file" : file.GetLoadError();
                 break;
             }
             info.encoding = file.GetEncoding();
@@ -142,8 +196,19 @@ bool ReadLogFile(CFileCSV& file, const std::string& path, CLogSeries& target, Lo
             std::string fraction = "00";
             int t0 = 0;
             bool failed = false;
+            bool anyKept = false;
+            double lastKept = 0.0;   // time of the last record kept, in seconds
+            auto skip = [&info](int row, std::string reason) {
+                DebugTrace("[ERROR]%d行目を読み飛ばした: %s", row + 1, reason.c_str());
+                ++info.skippedLines;
+                if (info.skipped.size() < kReportedSkippedLines)
+                    info.skipped.push_back({static_cast<long>(row) + 1, std::move(reason)});
+            };
             for (int row = first; row < rows; ++row) {
                 info.failedLine = row + 1;   // named in the error if this line fails
+                // A skipped line leaves the fraction that a later line without
+                // one takes over as it was.
+                const std::string fractionBefore = fraction;
                 int t = ParseTimeCell(file.GetValue(timeCol, row), layout->parser, fraction);
                 if (t < 0) {
                     DebugTrace("[ERROR]時刻が不正な値=%d", t);
@@ -156,25 +221,42 @@ bool ReadLogFile(CFileCSV& file, const std::string& path, CLogSeries& target, Lo
                 // The span is measured from the first line (t >= t0 from here on).
                 if (t - t0 > kMaxSpanSeconds) {
                     info.timeLimitReached = true;
+                    info.timeLimitLine = row + 1;
+                    info.linesAfterTimeLimit = rows - row;
                     break;
                 }
-                std::string text = TimeText(t, fraction);
-                const double pv = CsvNumber(file.GetValue(pvCol, row));
-                double mv = CsvNumber(file.GetValue(mvCol, row));
+                const std::string& pvCell = file.GetValue(pvCol, row);
+                const std::string& mvCell = file.GetValue(mvCol, row);
+                const std::string* spCell = spCol >= 0 ? &file.GetValue(spCol, row) : nullptr;
+
+                // A step response needs time that moves forward: a repeated or
+                // earlier time is not a new sample.
+                const double now = t + FractionValue(fraction);
+                if (anyKept && now <= lastKept) {
+                    skip(row, now == lastKept ? "time repeats" : "time runs backwards");
+                    fraction = fractionBefore;
+                    continue;
+                }
+                double pv = 0.0;
+                double mv = 0.0;
+                double sp = 0.0;
+                std::string reason = ReadValue(pvCell, "PV", pv);
+                if (reason.empty()) reason = ReadValue(mvCell, "MV", mv);
+                if (reason.empty() && spCell != nullptr) reason = ReadValue(*spCell, "SP", sp);
+                if (!reason.empty()) {
+                    skip(row, std::move(reason));
+                    fraction = fractionBefore;
+                    continue;
+                }
                 if (mv < 0.0) mv = 0.0;
-                const double sp = spCol >= 0 ? CsvNumber(file.GetValue(spCol, row)) : 0.0;
                 ++info.linesRead;
                 if (static_cast<long>(recs.size()) >= kSeriesCapacity) {
                     ++info.recordsDropped;   // beyond the last record: not kept
                     continue;
                 }
-                if (text.size() >= LogRecord::kTimeCapacity) {
-                    DebugTrace("[ERROR]時刻[%s]が長すぎる（%d行目）", text.c_str(), row + 1);
-                    info.error = "time text too long";
-                    failed = true;
-                    break;
-                }
-                recs.push_back({std::move(text), pv, mv, sp});
+                anyKept = true;
+                lastKept = now;
+                recs.push_back({TimeText(t, fraction), pv, mv, sp});
             }
             if (failed) break;
             info.failedLine = 0;
@@ -207,4 +289,26 @@ bool ReadLogFile(CFileCSV& file, const std::string& path, CLogSeries& target, Lo
     if (ok) info.failedLine = 0;
     if (result != nullptr) *result = info;
     return ok;
+}
+
+std::vector<std::string> DescribeLogImport(const LogImportResult& r) {
+    std::vector<std::string> lines;
+    lines.push_back("layout " + std::to_string(r.layout) + ", " + std::to_string(r.count) + " records, " +
+                    TextEncodingName(r.encoding));
+    if (r.skippedLines > 0) {
+        std::string text = std::to_string(r.skippedLines) + (r.skippedLines == 1 ? " line" : " lines") +
+                           " skipped:";
+        for (size_t i = 0; i < r.skipped.size(); ++i)
+            text += (i == 0 ? " line " : "; line ") + std::to_string(r.skipped[i].line) + " " + r.skipped[i].reason;
+        if (r.skippedLines > static_cast<long>(r.skipped.size())) text += "; ...";
+        lines.push_back(text);
+    }
+    if (r.timeLimitReached)
+        lines.push_back("stopped at line " + std::to_string(r.timeLimitLine) +
+                        ", more than 60000 s after the first data line: " + std::to_string(r.linesAfterTimeLimit) +
+                        (r.linesAfterTimeLimit == 1 ? " line" : " lines") + " not read");
+    if (r.recordsDropped > 0)
+        lines.push_back(std::to_string(r.recordsDropped) + (r.recordsDropped == 1 ? " line" : " lines") +
+                        " beyond the " + std::to_string(kSeriesCapacity) + "-record table not kept");
+    return lines;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <exception>
 #include <vector>
 
@@ -98,9 +99,22 @@ std::string JoinCoefficients(const std::array<double, 5>& c) {
 
 // A or B: the numbers in order; a field with fewer than five leaves the rest
 // as they were. Our choice for more than five: the first five are taken.
-void SplitCoefficients(const std::string& cell, std::array<double, 5>& c) {
+// False when a number taken is not finite (NaN, infinity): such a model
+// would simulate and print nothing but non-finite figures.
+bool SplitCoefficients(const std::string& cell, std::array<double, 5>& c) {
     const std::vector<std::string> parts = CFileCSV::SplitFields(cell, " ");
-    for (size_t i = 0; i < parts.size() && i < c.size(); ++i) c[i] = CsvNumber(parts[i]);
+    for (size_t i = 0; i < parts.size() && i < c.size(); ++i) {
+        c[i] = CsvNumber(parts[i]);
+        if (!std::isfinite(c[i])) return false;
+    }
+    return true;
+}
+
+// A number of Model.csv stored unchecked (C, F, G, Err_Average): refused when
+// it is not finite, for the same reason.
+bool FiniteModelNumber(const std::string& cell, double& value) {
+    value = CsvNumber(cell);
+    return std::isfinite(value);
 }
 
 // The model page's chart ranges. Each minimum/maximum setter checks against
@@ -135,18 +149,12 @@ KeyField LongDirect(const char* key, int (CProjectData::*get)() const, void (CPr
 const std::vector<KeyField>& ModelFields() {
     static const std::vector<KeyField> fields = {
         {"A", CellRule::Number, [] { return JoinCoefficients(P().GetModelCoefficients().A); },
-         [](const std::string& c, ReadContext& ctx) {
-             SplitCoefficients(c, ctx.model.A);
-             return true;
-         }},
+         [](const std::string& c, ReadContext& ctx) { return SplitCoefficients(c, ctx.model.A); }},
         {"B", CellRule::Number, [] { return JoinCoefficients(P().GetModelCoefficients().B); },
-         [](const std::string& c, ReadContext& ctx) {
-             SplitCoefficients(c, ctx.model.B);
-             return true;
-         }},
+         [](const std::string& c, ReadContext& ctx) { return SplitCoefficients(c, ctx.model.B); }},
         {"C", CellRule::Number, [] { return FormatF15(P().GetModelCoefficients().C); },
          [](const std::string& c, ReadContext& ctx) {
-             ctx.model.C = CsvNumber(c);
+             if (!FiniteModelNumber(c, ctx.model.C)) return false;
              P().SetModelCoefficients(ctx.model);
              return true;
          }},
@@ -169,12 +177,16 @@ const std::vector<KeyField>& ModelFields() {
          }},
         {"F", CellRule::Number, [] { return FormatF15(P().GetF()); },
          [](const std::string& c, ReadContext&) {
-             P().SetF(CsvNumber(c));
+             double v = 0.0;
+             if (!FiniteModelNumber(c, v)) return false;
+             P().SetF(v);
              return true;
          }},
         {"G", CellRule::Number, [] { return FormatF15(P().GetG()); },
          [](const std::string& c, ReadContext&) {
-             P().SetG(CsvNumber(c));
+             double v = 0.0;
+             if (!FiniteModelNumber(c, v)) return false;
+             P().SetG(v);
              return true;
          }},
         {"Delta_t", CellRule::Number, [] { return FormatF15(P().GetDelta_t()); },
@@ -191,7 +203,13 @@ const std::vector<KeyField>& ModelFields() {
         LongDirect("Model_Create_Start", &CProjectData::GetModel_Create_Start, &CProjectData::SetModel_Create_Start),
         LongDirect("Model_Create_End", &CProjectData::GetModel_Create_End, &CProjectData::SetModel_Create_End),
         LongDirect("Model_Create_Max", &CProjectData::GetModel_Create_Max, &CProjectData::SetModel_Create_Max),
-        DoubleDirect("Err_Average", [] { return P().GetErr_Average(); }, [](double v) { P().SetErr_Average(v); }),
+        {"Err_Average", CellRule::Number, [] { return FormatF6(P().GetErr_Average()); },
+         [](const std::string& c, ReadContext&) {
+             double v = 0.0;
+             if (!FiniteModelNumber(c, v)) return false;
+             P().SetErr_Average(v);
+             return true;
+         }},
         RangeField("PV_Range_Min", &CSettingData::GetPV_Range_Min, &ReadContext::pvRangeMin, false),
         RangeField("PV_Range_Max", &CSettingData::GetPV_Range_Max, &ReadContext::pvRangeMax, false),
         RangeField("Time_Range_Min", &CSettingData::GetTime_Range_Min, &ReadContext::timeRangeMin, false),

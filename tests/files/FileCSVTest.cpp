@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -37,6 +41,33 @@ TEST(CsvLoad, AcceptsBothLineEndsAndAnUnterminatedLastLine) {
     EXPECT_TRUE(LoadRows("").empty());
 }
 
+struct LineCase {
+    const char* name;
+    std::string bytes;
+    std::vector<Fields> rows;
+};
+
+class CsvLines : public ::testing::TestWithParam<LineCase> {};
+
+// Guards against a record being swallowed into the line before it when a
+// file mixes line ends (a lone CR left the next record inside a field), and
+// against quoted fields being split at their commas.
+TEST_P(CsvLines, SplitAsWritten) { EXPECT_EQ(LoadRows(GetParam().bytes), GetParam().rows); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CsvLines,
+    ::testing::Values(
+        LineCase{"LoneCrEndsALine", "a,1\rb,2\r\nc,3\n", {{"a", "1"}, {"b", "2"}, {"c", "3"}}},
+        LineCase{"CrOnlyFile", "a,1\rb,2\r", {{"a", "1"}, {"b", "2"}}},
+        LineCase{"CrCrLfIsOneLineEnd", "a,1\r\r\nb,2\r\r\n", {{"a", "1"}, {"b", "2"}}},
+        LineCase{"QuotedComma", "\"/data/a,b.csv\",1\n", {{"/data/a,b.csv", "1"}}},
+        LineCase{"QuotedKeepsBlanksAndDoubledQuote", "x, \" say \"\"hi\"\" \" ,y\n", {{"x", " say \"hi\" ", "y"}}},
+        LineCase{"QuotedEmptyAndLast", "\"\",\"a,b\"\n", {{"", "a,b"}}},
+        LineCase{"QuoteInsideAFieldIsText", "12\",x\"y\n", {{"12\"", "x\"y"}}},
+        LineCase{"UnclosedQuoteSplitsAtEveryComma", "\"a,b,c\n", {{"\"a", "b", "c"}}},
+        LineCase{"TextAfterClosingQuoteSplitsAtEveryComma", "\"a,b\"c,d\n", {{"\"a", "b\"c", "d"}}}),
+    [](const auto& p) { return std::string(p.param.name); });
+
 // Guards against a CP932 file being split or compared in raw bytes.
 TEST(CsvLoad, DecodesCp932BeforeSplitting) {
     CFileCSV csv;
@@ -60,6 +91,35 @@ class CsvFileTest : public FilesTest {};
 TEST_F(CsvFileTest, LoadOfAMissingFileFails) {
     CFileCSV csv;
     EXPECT_FALSE(csv.Load(PathOf("absent.csv")));
+    EXPECT_NE(csv.GetLoadError().find("cannot open"), std::string::npos) << csv.GetLoadError();
+}
+
+// Guards against a FIFO blocking the reader for ever (the open waited for a
+// writer that never came) and against a folder or device being read as a file.
+TEST_F(CsvFileTest, LoadRefusesWhatIsNotARegularFile) {
+    const std::string fifo = PathOf("pipe.csv");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string error;
+    auto load = std::async(std::launch::async, [&] {
+        CFileCSV csv;
+        const bool ok = csv.Load(fifo);
+        error = csv.GetLoadError();
+        return ok;
+    });
+    if (load.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        // Release the blocked reader so that the test ends, then fail.
+        const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+        load.wait();
+        FAIL() << "Load blocked on a FIFO";
+    }
+    EXPECT_FALSE(load.get());
+    EXPECT_EQ(error, "not a regular file");
+    for (const char* other : {"/dev/zero", "/"}) {
+        CFileCSV csv;
+        EXPECT_FALSE(csv.Load(other)) << other;
+        EXPECT_EQ(csv.GetLoadError(), "not a regular file") << other;
+    }
 }
 
 struct HeaderCase {
@@ -242,9 +302,9 @@ TEST_F(CsvFileTest, RefusesUtf8AfterCp932Text) {
     EXPECT_FALSE(csv.IsOpen());
 }
 
-// Guards against a text with a comma or line end shifting every later column.
-TEST_F(CsvFileTest, RefusesFieldsWithCommaOrLineEnd) {
-    for (const std::string& bad : {std::string("a,b"), std::string("a\nb"), std::string("a\rb")}) {
+// Guards against a text with a line end splitting its line.
+TEST_F(CsvFileTest, RefusesFieldsWithALineEnd) {
+    for (const std::string& bad : {std::string("a\nb"), std::string("a\rb")}) {
         CFileCSV csv;
         ASSERT_TRUE(csv.OpenForWrite(PathOf("a.csv")));
         ASSERT_TRUE(csv.WriteHeader({"LogFile", "X"}));
@@ -252,6 +312,24 @@ TEST_F(CsvFileTest, RefusesFieldsWithCommaOrLineEnd) {
         EXPECT_FALSE(csv.IsOpen());
         EXPECT_EQ(ReadBytes(PathOf("a.csv")), "LogFile,X\r\n");
     }
+}
+
+// Guards against a text with a comma (or a leading quote) failing the write
+// or coming back cut: such a field is quoted, every other field is written
+// as it stands.
+TEST_F(CsvFileTest, QuotesOnlyFieldsThatNeedItAndReadsThemBack) {
+    const Fields row = {"/data/a,b.csv", "\"x\" y", "plain \"z\"", "1.5", ""};
+    CFileCSV csv;
+    ASSERT_TRUE(csv.OpenForWrite(PathOf("a.csv")));
+    ASSERT_TRUE(csv.WriteHeader({"A", "B", "C", "D", "E"}));
+    ASSERT_TRUE(csv.WriteRow(row));
+    ASSERT_TRUE(csv.Close());
+    EXPECT_EQ(ReadBytes(PathOf("a.csv")),
+              "A,B,C,D,E\r\n\"/data/a,b.csv\",\"\"\"x\"\" y\",plain \"z\",1.5,\r\n");
+    CFileCSV back;
+    ASSERT_TRUE(back.Load(PathOf("a.csv")));
+    ASSERT_EQ(back.GetRowCount(), 2);
+    EXPECT_EQ(back.GetRecord(1).Fields(), row);
 }
 
 // Guards against creating more than one missing folder level or writing to "".

@@ -137,17 +137,137 @@ TEST_F(LogImport, SpanIsMeasuredFromTheFirstLineEvenLateInTheSecondDay) {
     EXPECT_FALSE(info.timeLimitReached);
 }
 
-// Guards against the series overflowing: lines beyond the 60000th record are
-// read but not kept.
+// Guards against the series overflowing, and against the lines beyond the
+// 60000th record being dropped without a word: they are read, not kept, and
+// named in the description.
 TEST_F(LogImport, KeepsAtMost60000Records) {
     std::string text = "Date,Time,SP,PV,MV\n";
-    for (int i = 0; i < 60003; ++i) text += ",10:00:00." + std::to_string(i % 100) + ",1," + std::to_string(i) + ",0\n";
+    char time[32];
+    for (int i = 0; i < 60003; ++i) {   // one line every half second
+        std::snprintf(time, sizeof time, "%02d:%02d:%02d.%s", 10 + i / 7200, i / 120 % 60, i / 2 % 60,
+                      i % 2 ? "50" : "00");
+        text += std::string(",") + time + ",1," + std::to_string(i) + ",0\n";
+    }
     LogImportResult info;
     ASSERT_TRUE(ImportText(text, &info));
     EXPECT_EQ(info.count, 60000);
     EXPECT_EQ(info.recordsDropped, 3);
     EXPECT_EQ(P().LogData().GetCount(), 60000);
     EXPECT_EQ(Log().back().pv, 59999);
+    EXPECT_EQ(DescribeLogImport(info), (std::vector<std::string>{"layout 1, 60000 records, ASCII",
+                                                                 "3 lines beyond the 60000-record table not kept"}));
+}
+
+struct FractionCase {
+    const char* name;
+    std::string text;
+    const char* time;
+};
+
+class LongFraction : public LogImport, public ::testing::WithParamInterface<FractionCase> {};
+
+// Guards against a logger that writes seven or more fraction digits having
+// its whole log refused: the time keeps as much of the fraction as the record
+// holds, else the two digits the model preparation reads.
+TEST_P(LongFraction, IsAcceptedWithTheDigitsThatAreRead) {
+    ASSERT_TRUE(ImportText(GetParam().text));
+    ASSERT_EQ(Log().size(), 1u);
+    EXPECT_EQ(Log()[0].time, GetParam().time);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Logs, LongFraction,
+    ::testing::Values(FractionCase{"OwnSixDigits", "Date,Time,SP,PV,MV\n,12:00:00.123456,1,2,3\n", "12:00:00.123456"},
+                      FractionCase{"OwnSevenDigits", "Date,Time,SP,PV,MV\n,12:00:00.1234567,1,2,3\n", "12:00:00.12"},
+                      FractionCase{"OwnTwentyDigits", "Date,Time,SP,PV,MV\n,12:00:00.98765432109876543210,1,2,3\n",
+                                   "12:00:00.98"},
+                      FractionCase{"ClockWithFractionSevenDigits", "日付,時刻,PV,MV,SP\n,12:00:00.1234567,1,2,3\n",
+                                   "12:00:00.12"},
+                      FractionCase{"ClockWithFractionMinutes", "日付,時刻,PV,MV,SP\n,1:05.987654321,1,2,3\n",
+                                   "00:01:05.98"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+struct SkipCase {
+    const char* name;
+    std::string badLine;   // the third data line (line 4 of the file)
+    const char* reason;
+};
+
+class SkippedLine : public LogImport, public ::testing::WithParamInterface<SkipCase> {};
+
+// Guards against a value that is not a number as written being stored as
+// something else (NaN or 0x1p3 as 0, 1e308 as a huge number, infinity
+// printed as "inf", a row of NUL bytes as zeros), and against a time that
+// repeats or runs backwards being taken as the next sample.
+TEST_P(SkippedLine, IsSkippedCountedAndNamed) {
+    LogImportResult info;
+    ASSERT_TRUE(ImportText("Date,Time,SP,PV,MV\n,10:00:00,100,20,0\n,10:00:01,100,21,5\n" + GetParam().badLine +
+                               "\n,10:00:03,100,23,5\n",
+                           &info));
+    EXPECT_EQ(Log(), (std::vector<Rec>{{"10:00:00.00", 100, 20, 0}, {"10:00:01.00", 100, 21, 5},
+                                       {"10:00:03.00", 100, 23, 5}}));
+    EXPECT_EQ(info.count, 3);
+    EXPECT_EQ(info.skippedLines, 1);
+    ASSERT_EQ(info.skipped.size(), 1u);
+    EXPECT_EQ(info.skipped[0].line, 4);
+    EXPECT_EQ(info.skipped[0].reason, GetParam().reason);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, SkippedLine,
+    ::testing::Values(SkipCase{"NaN", ",10:00:02,100,nan,5", "PV is not a number"},
+                      SkipCase{"Infinity", ",10:00:02,100,22,inf", "MV is not a number"},
+                      SkipCase{"NegativeInfinity", ",10:00:02,-Infinity,22,5", "SP is not a number"},
+                      SkipCase{"HexFloat", ",10:00:02,100,0x1p3,5", "PV is not a number"},
+                      SkipCase{"TextAfterTheNumber", ",10:00:02,100,22abc,5", "PV is not a number"},
+                      SkipCase{"NulBytes", std::string(",10:00:02,\0\0,\0,\0", 18), "PV is not a number"},
+                      SkipCase{"Overflow", ",10:00:02,100,1e400,5", "PV is beyond any temperature or MV"},
+                      SkipCase{"BeyondAnyTemperature", ",10:00:02,100,1e308,5", "PV is beyond any temperature or MV"},
+                      SkipCase{"JustBeyondTheBound", ",10:00:02,100,22,-1000000.5", "MV is beyond any temperature or MV"},
+                      SkipCase{"RepeatedTime", ",10:00:01,100,22,5", "time repeats"},
+                      SkipCase{"RepeatedTimeWithFraction", ",10:00:01.00,100,22,5", "time repeats"},
+                      SkipCase{"BackwardsTime", ",10:00:00.50,100,22,5", "time runs backwards"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// Guards against numbers that are plain decimals being skipped.
+TEST_F(LogImport, PlainDecimalFormsAreNumbers) {
+    ASSERT_TRUE(ImportText("Date,Time,SP,PV,MV\n,10:00:00,+1.5e2,.5,5.\n,10:00:01,-0,1E+2,1000000\n"));
+    EXPECT_EQ(Log(), (std::vector<Rec>{{"10:00:00.00", 150, 0.5, 5}, {"10:00:01.00", 0, 100, 1000000}}));
+}
+
+// Guards against a file full of bad lines naming every one (or none): the
+// count is complete, the first five are named, and the description says so.
+TEST_F(LogImport, DescriptionNamesTheFirstSkippedLines) {
+    std::string text = "Time,PV,OUT\n10:00:00,20,0\n";
+    for (int i = 1; i <= 7; ++i) text += "10:00:0" + std::to_string(i) + ",nan,0\n";
+    text += "10:00:08,25,40\n";
+    LogImportResult info;
+    ASSERT_TRUE(ImportText(text, &info));
+    EXPECT_EQ(info.count, 2);
+    EXPECT_EQ(info.skippedLines, 7);
+    EXPECT_EQ(DescribeLogImport(info),
+              (std::vector<std::string>{"layout 13, 2 records, ASCII",
+                                        "7 lines skipped: line 3 PV is not a number; line 4 PV is not a number; "
+                                        "line 5 PV is not a number; line 6 PV is not a number; "
+                                        "line 7 PV is not a number; ..."}));
+}
+
+// Guards against the time limit cutting the log without saying where and how much.
+TEST_F(LogImport, DescriptionNamesTheTimeLimit) {
+    LogImportResult info;
+    ASSERT_TRUE(ImportText("Time,PV,OUT\n01:00:00,1,0\n17:40:01,2,0\n17:40:02,3,0\n", &info));
+    EXPECT_EQ(info.count, 1);
+    EXPECT_EQ(DescribeLogImport(info),
+              (std::vector<std::string>{"layout 13, 1 records, ASCII",
+                                        "stopped at line 3, more than 60000 s after the first data line: 2 lines "
+                                        "not read"}));
+}
+
+// Guards against a FIFO or another special file blocking the import.
+TEST_F(LogImport, SpecialFileIsRefused) {
+    LogImportResult info;
+    EXPECT_FALSE(Import("/dev/null", &info));
+    EXPECT_EQ(info.error, "not a regular file");
 }
 
 struct BadLogCase {
@@ -175,7 +295,6 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLogCase{"EmptyPv", "Time,PV,OUT\n12:00:00,1,2\n12:00:01,,2\n"},
                       BadLogCase{"ShortRow", "Time,PV,OUT\n12:00:00,1,2\n12:00:01,1\n"},
                       BadLogCase{"BlankLine", "Time,PV,OUT\n12:00:00,1,2\n\n12:00:02,1,2\n"},
-                      BadLogCase{"FractionTooLong", "Date,Time,SP,PV,MV\n,12:00:00.1234567,1,2,3\n"},
                       BadLogCase{"Binary", std::string("\x00\xFF\xFE,\x80\x81\n\x01,\x02\n", 12)},
                       BadLogCase{"Empty", ""}),
     [](const auto& p) { return std::string(p.param.name); });

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -303,6 +304,35 @@ TEST_F(ModelCells, RefusedValuesFailTheRead) {
         Patch(key, value);
         if (key == "PV_Range_Min") Patch("PV_Range_Max", "40");
         EXPECT_FALSE(CModel().LoadData(Dir(), "PJ1"));
+    }
+}
+
+// Guards against a model with non-finite numbers being loaded: it would
+// simulate and print nothing but NaN and infinity. A refused coefficient
+// leaves the stored model as it was.
+TEST_F(ModelCells, NonFiniteNumbersFailTheRead) {
+    ModelCoefficients before;
+    before.A = {0.5, 0, 0, 0, 0};
+    before.B = {0.25, 0, 0, 0, 0};
+    before.C = 1.0;
+    for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
+             {"A", "nan 0.1"}, {"A", "0.1 0.2 inf"}, {"B", "-inf"}, {"C", "nan"}, {"C", "1e999"}, {"F", "inf"},
+             {"G", "nan"}, {"Err_Average", "-infinity"}}) {
+        SCOPED_TRACE(key + "=" + value);
+        P().SetModelCoefficients(before);
+        ASSERT_TRUE(CModel().SaveData(Dir(), "PJ1"));
+        Patch(key, value);
+        EXPECT_FALSE(CModel().LoadData(Dir(), "PJ1"));
+        const ModelCoefficients after = P().GetModelCoefficients();
+        for (double v : after.A) EXPECT_TRUE(std::isfinite(v));
+        for (double v : after.B) EXPECT_TRUE(std::isfinite(v));
+        EXPECT_TRUE(std::isfinite(after.C));
+        if (key == "A" || key == "B" || key == "C") {
+            EXPECT_EQ(after.A, before.A);
+        }
+        EXPECT_TRUE(std::isfinite(P().GetF()));
+        EXPECT_TRUE(std::isfinite(P().GetG()));
+        EXPECT_TRUE(std::isfinite(P().GetErr_Average()));
     }
 }
 

@@ -259,10 +259,23 @@ INSTANTIATE_TEST_SUITE_P(Values, LogConditionFlag,
                          ::testing::Values(FlagCase{"1", true}, FlagCase{"0", false}, FlagCase{"2", false},
                                            FlagCase{"1.0", true}, FlagCase{"1.5", false}));
 
-// Guards against a log path with a comma producing a file whose columns are shifted.
-TEST_F(SettingFiles, LogConditionWithACommaInTheLogPathIsNotWritten) {
-    S().SetLogFile("/data/a,b.csv");
-    EXPECT_FALSE(CLog_condition().SaveData(Dir(), "PJ1"));
+// Guards against a log path with a comma making every save fail (or, written
+// bare, shifting every later column): the field is quoted and reads back
+// whole, and the values after it keep their columns.
+TEST_F(SettingFiles, LogConditionWithACommaInTheLogPathRoundTrips) {
+    for (const std::string& path : {std::string("/data/a,b.csv"), std::string("\"x\",y.csv")}) {
+        S().SetLogFile(path);
+        S().SetATDataFlg(true);
+        S().SetSP_AT(150.0);
+        ASSERT_TRUE(CLog_condition().SaveData(Dir(), "PJ1")) << path;
+        DeleteSettingData();
+        ASSERT_TRUE(CLog_condition().LoadData(Dir(), "PJ1")) << path;
+        EXPECT_EQ(S().GetLogFile(), path);
+        EXPECT_TRUE(S().GetATDataFlg());
+        EXPECT_DOUBLE_EQ(S().GetSP_AT(), 150.0);
+    }
+    const std::string line = Lines("Log_condition.csv")[1];
+    EXPECT_NE(line.find(",\"\"\"x\"\",y.csv\",1,150.000000,"), std::string::npos) << line;
 }
 
 // Guards against an empty LogFile failing, or an empty number passing.
