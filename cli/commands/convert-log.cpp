@@ -57,6 +57,10 @@ int RunConvertLog(const std::vector<std::string>& argv) {
     }
     std::printf("%s: %ld records (layout %d)\n", MakeProjectFilePath(folder, prefix, CLog_Data::kFileName).c_str(),
                 info.count, info.layout);
+    // What was not converted, so that nothing is left out without a word.
+    const std::vector<std::string> remarks = DescribeLogImport(info);
+    for (size_t i = 1; i < remarks.size(); ++i)
+        std::fprintf(stderr, "varnex-cli convert-log: warning: %s: %s\n", source.c_str(), remarks[i].c_str());
     return 0;
 }
 
@@ -65,6 +69,8 @@ const CommandRegistration kRegistration({
     "convert-log FILE OUTDIR [--prefix P] [--sensor-type N]",
     "Import a log file and write it as OUTDIR/<P>_Log_data.csv (P defaults to PJ1; N picks the SP/PV format).",
     RunConvertLog,
+    "Only values read as written are converted: lines the import skips (see 'import-log --help') are counted\n"
+    "and the first of them named with their line numbers on standard error.\n",
 });
 
 }  // namespace

@@ -35,6 +35,14 @@ std::string FailureText(const LogImportResult& info) {
     return text;
 }
 
+// The remarks of the import (skipped lines, time limit, records beyond the
+// table), one warning line each on standard error.
+void PrintRemarks(const char* command, const std::string& path, const LogImportResult& info) {
+    const std::vector<std::string> lines = DescribeLogImport(info);
+    for (size_t i = 1; i < lines.size(); ++i)
+        std::fprintf(stderr, "varnex-cli %s: warning: %s: %s\n", command, path.c_str(), lines[i].c_str());
+}
+
 int RunImportLog(const std::vector<std::string>& argv) {
     Args args(argv, {{"--sensor-type", 1}}, {"--json"});
     if (!args.Ok() || args.Positionals().size() != 1) {
@@ -65,12 +73,21 @@ int RunImportLog(const std::vector<std::string>& argv) {
                 .Field("mv", r.MV)
                 .EndObject();
         }
-        json.EndArray().EndObject();
+        json.EndArray();
+        json.Field("skipped_lines", info.skippedLines).Key("skipped").BeginArray();
+        for (const LogSkippedLine& s : info.skipped)
+            json.BeginObject().Field("line", s.line).Field("reason", s.reason).EndObject();
+        json.EndArray()
+            .Field("records_beyond_table", info.recordsDropped)
+            .Field("stopped_at_line", info.timeLimitLine)
+            .Field("lines_after_time_limit", info.linesAfterTimeLimit)
+            .EndObject();
         std::printf("%s\n", json.Text().c_str());
+        PrintRemarks("import-log", path, info);
         return 0;
     }
-    std::printf("%s: layout %d, %ld records, %s%s\n", path.c_str(), info.layout, info.count,
-                TextEncodingName(info.encoding), info.timeLimitReached ? ", stopped at the 60000 s limit" : "");
+    std::printf("%s: %s\n", path.c_str(), DescribeLogImport(info).front().c_str());
+    PrintRemarks("import-log", path, info);
     std::printf("%-12s %12s %12s %8s\n", "time", "SP", "PV", "MV");
     for (long i = 0; i < log.GetCount(); ++i) {
         LogRecord r;
@@ -86,6 +103,10 @@ const CommandRegistration kRegistration({
     "import-log FILE [--sensor-type N] [--json]",
     "Import a log file (own Log_data.csv or a foreign logger layout) and print its records.",
     RunImportLog,
+    "A line whose time cannot be read or that lacks a cell fails the import. A line whose value is not a\n"
+    "plain decimal number (NaN, infinity, hex, text after the number) or lies beyond +-1e6, or whose time\n"
+    "repeats or runs backwards, is skipped; skipped lines, lines past the 60000-record table and lines after\n"
+    "the 60000 s limit are counted and named on standard error. Only regular files are read.\n",
 });
 
 }  // namespace
