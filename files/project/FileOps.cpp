@@ -2,12 +2,14 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <string_view>
 
 #include "files/project/ProjectPaths.h"
 #include "store/DebugTrace.h"
@@ -112,6 +114,7 @@ CStagedFile::~CStagedFile() { Discard(); }
 
 bool CStagedFile::Create(const std::string& finalPath) {
     Discard();
+    RemoveStaleStagedFiles(finalPath);
     static std::atomic<unsigned> counter{0};
     const size_t slash = finalPath.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : finalPath.substr(0, slash + 1);
@@ -197,6 +200,70 @@ void CStagedFile::Discard() {
         m_TempPath.clear();
     }
     m_Finished = false;
+}
+
+namespace {
+
+bool AllDigits(std::string_view text) {
+    if (text.empty() || text.size() > 10) return false;
+    for (const char c : text)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+bool IsTempSuffix(std::string_view text) {
+    if (text.size() != 6) return false;
+    for (const char c : text) {
+        const bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (!alnum) return false;
+    }
+    return true;
+}
+
+// The process id in a staging name of `name`; 0 when `entry` is not one.
+pid_t StagingPid(const std::string& entry, const std::string& name) {
+    const std::string head = "." + name + ".part-";
+    if (entry.size() <= head.size() || entry.compare(0, head.size(), head) != 0) return 0;
+    std::string_view rest(entry);
+    rest.remove_prefix(head.size());
+    const size_t dash = rest.find('-');
+    if (dash == std::string_view::npos) return 0;
+    const std::string_view pid = rest.substr(0, dash);
+    std::string_view counter = rest.substr(dash + 1);
+    const size_t dot = counter.find('.');
+    if (dot != std::string_view::npos) {
+        if (!IsTempSuffix(counter.substr(dot + 1))) return 0;
+        counter = counter.substr(0, dot);
+    }
+    if (!AllDigits(pid) || !AllDigits(counter)) return 0;
+    const unsigned long long value = std::stoull(std::string(pid));
+    if (value == 0 || value > 0x7FFFFFFFull) return 0;
+    return static_cast<pid_t>(value);
+}
+
+// True when no process of this id runs any more.
+bool ProcessIsGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+
+}  // namespace
+
+int RemoveStaleStagedFiles(const std::string& finalPath) {
+    const size_t slash = finalPath.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : finalPath.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? finalPath : finalPath.substr(slash + 1);
+    if (name.empty()) return 0;
+    int removed = 0;
+    for (const std::string& entry : ListFolder(folder)) {
+        const pid_t pid = StagingPid(entry, name);
+        if (pid == 0 || pid == ::getpid() || !ProcessIsGone(pid)) continue;
+        const std::string path = Join(folder, entry);
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (::unlink(path.c_str()) == 0) {
+            DebugTrace("残っていた一時ファイル(%s)を削除した", path.c_str());
+            ++removed;
+        }
+    }
+    return removed;
 }
 
 bool CopyFileReplacing(const std::string& source, const std::string& target) {

@@ -45,7 +45,8 @@ bool EnsureFolderPath(const std::string& folder);
 // A new file written under a temporary name in the folder of `finalPath`
 // ('.<name>.part-<pid>-<n>'), which replaces `finalPath` on Commit by an
 // atomic rename. Until then an existing file of that name stays untouched.
-// The destructor removes a file that was not committed.
+// The destructor removes a file that was not committed; Create first removes
+// the stale staging files of the same final name (RemoveStaleStagedFiles).
 class CStagedFile {
 public:
     CStagedFile() = default;
@@ -75,6 +76,15 @@ private:
     std::string m_FinalPath;
     std::string m_TempPath;
 };
+
+// Removes the staging files that a process which no longer runs left beside
+// `finalPath` (a save cut short by a crash or a kill): regular files named
+// exactly '.<name>.part-<pid>-<n>' (CStagedFile) or
+// '.<name>.part-<pid>-<n>.XXXXXX' (the zip library's own temporary file
+// while it writes such a staged archive), where <name> is the file name of
+// `finalPath`. Files of this process, of a process that still runs, of
+// another final name and every other name stay. Returns how many were removed.
+int RemoveStaleStagedFiles(const std::string& finalPath);
 
 // Copies `source` to `target` through a staged file (the target is replaced
 // only by a complete copy).

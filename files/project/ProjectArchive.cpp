@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <memory>
 
+#include "files/TextCodec.h"
 #include "files/project/FileOps.h"
 #include "files/project/ProjectPaths.h"
 #include "store/DebugTrace.h"
@@ -103,7 +104,16 @@ ZipPtr OpenAndPlan(const std::string& archivePath, const std::string& prefix, co
             SetError(error, "archive entry " + std::to_string(i) + " cannot be read");
             return nullptr;
         }
-        const std::string name = zs.name;
+        // Zip tools on Windows store the names in CP932 without the UTF-8
+        // flag; a second byte of such a name can be 0x5C (表 is 95 5C), so
+        // the name is decoded before it is searched for separators.
+        const std::string raw = zs.name;
+        std::string name;
+        if (IsValidUtf8(raw)) {
+            name = raw;
+        } else {
+            DecodeCp932(raw, name);
+        }
         if (IsUnsafeEntryName(name)) {
             SetError(error, "archive entry name '" + name + "' is not a plain file name");
             return nullptr;
@@ -175,9 +185,12 @@ ZipPtr OpenAndPlan(const std::string& archivePath, const std::string& prefix, co
     return za;
 }
 
-// Reads one entry into a staged file, never more than the bound.
-bool ExtractEntry(zip_t* za, const PlannedEntry& entry, const ArchiveLimits& limits, CStagedFile& out,
-                  std::string* error) {
+// Reads one entry to its end (the zip library checks the CRC there), never
+// more than the bound, handing the bytes to `sink` (false: it could not take
+// them; `target` names the file in the error).
+template <typename Sink>
+bool ReadEntry(zip_t* za, const PlannedEntry& entry, const ArchiveLimits& limits, const std::string& target,
+               Sink sink, std::string* error) {
     zip_file_t* zf = zip_fopen_index(za, entry.index, 0);
     if (zf == nullptr) {
         SetError(error, "archive entry '" + entry.member.storedName + "' cannot be opened: " +
@@ -201,8 +214,8 @@ bool ExtractEntry(zip_t* za, const PlannedEntry& entry, const ArchiveLimits& lim
             ok = false;
             break;
         }
-        if (!out.Write(std::string_view(buffer, static_cast<size_t>(n)))) {
-            SetError(error, "cannot write " + out.FinalPath());
+        if (!sink(std::string_view(buffer, static_cast<size_t>(n)))) {
+            SetError(error, "cannot write " + target);
             ok = false;
             break;
         }
@@ -313,6 +326,20 @@ bool InspectArchive(const std::string& archivePath, const std::string& prefix, s
     return true;
 }
 
+bool VerifyArchive(const std::string& archivePath, const std::string& prefix, std::vector<ArchiveMember>& members,
+                   std::string* error, const ArchiveLimits& limits) {
+    members.clear();
+    std::vector<PlannedEntry> plan;
+    ZipPtr za = OpenAndPlan(archivePath, prefix, limits, plan, error);
+    if (!za) return false;
+    for (const PlannedEntry& e : plan) {
+        if (!ReadEntry(za.get(), e, limits, e.member.storedName, [](std::string_view) { return true; }, error))
+            return false;
+    }
+    for (const PlannedEntry& e : plan) members.push_back(e.member);
+    return true;
+}
+
 bool UnpackArchive(const std::string& archivePath, const std::string& targetFolder, const std::string& prefix,
                    std::string* error, const ArchiveLimits& limits) {
     DebugTrace("START");
@@ -333,7 +360,10 @@ bool UnpackArchive(const std::string& archivePath, const std::string& targetFold
             SetError(error, "cannot create a file beside " + target);
             return false;   // the staged files remove themselves
         }
-        if (!ExtractEntry(za.get(), plan[i], limits, staged[i], error)) return false;
+        CStagedFile& out = staged[i];
+        if (!ReadEntry(za.get(), plan[i], limits, target, [&out](std::string_view b) { return out.Write(b); },
+                       error))
+            return false;
         if (!staged[i].Finish()) {
             SetError(error, "cannot write " + target);
             return false;

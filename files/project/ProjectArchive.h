@@ -3,7 +3,8 @@
 // the project's files under their '<prefix>_<name>' names, so that any unzip
 // tool opens it. Packing and unpacking run in-process (libzip).
 //
-// An archive is untrusted input. Unpacking writes only files of the project
+// An archive is untrusted input. Entry names that are not valid UTF-8 are
+// read as CP932 (Windows zip tools). Unpacking writes only files of the project
 // set, under names built here ('<prefix>_<canonical set name>'), never a name
 // taken from the archive; an archive with an entry whose name is a path
 // (separator, "..", absolute, drive), a link or folder entry, an encrypted
@@ -54,6 +55,12 @@ bool PackProject(const std::string& folder, const std::string& prefix, std::stri
 // entries with harmless names are ignored.
 bool InspectArchive(const std::string& archivePath, const std::string& prefix, std::vector<ArchiveMember>& members,
                     std::string* error = nullptr, const ArchiveLimits& limits = {});
+
+// InspectArchive, and then every project entry is read to its end without
+// writing anything: damaged data (a CRC or inflate error, an entry shorter or
+// longer than it declares) fails here, before any file is touched.
+bool VerifyArchive(const std::string& archivePath, const std::string& prefix, std::vector<ArchiveMember>& members,
+                   std::string* error = nullptr, const ArchiveLimits& limits = {});
 
 // Unpacks the project files of the archive into `targetFolder` as
 // '<prefix>_<set name>', replacing files of those names. All or nothing.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "files/SeriesFiles.h"
 #include "files/SettingFiles.h"
 #include "files/project/FileOps.h"
 #include "files/project/ProjectArchive.h"
@@ -93,6 +94,7 @@ OpenResult CProjectSession::Start(const std::string& commandLinePath) {
     m_LastFolder = DefaultFolder();
     m_State = kStateNone;
     SetProject("", "", "");
+    m_LiveFiles.clear();
     if (commandLinePath.empty()) return {};
     OpenResult result = OpenProjectFile(commandLinePath);
     // A project named on the command line that cannot be opened leaves no
@@ -136,6 +138,18 @@ int CProjectSession::SaveProject(const std::string& path, bool confirmed) {
 
     const std::string current = m_Title;
     const bool prefixChanges = target.title != current;
+    // A live series the project had (its logs above all) that has gone from
+    // the work folder would be missing from the archive: the save is refused
+    // rather than reported as done without it.
+    if (!current.empty()) {
+        for (const std::string& name : m_LiveFiles) {
+            if (PickProjectFile(work, current, name).empty()) {
+                DebugTrace("[ERROR]プロジェクトのファイル(%s_%s)が作業フォルダにない", current.c_str(), name.c_str());
+                ShowError(3005);
+                return kAnswerNo;
+            }
+        }
+    }
     // Under a new name, the current project's files stay in the work folder
     // until the save has succeeded, so a failure loses none of them (its
     // logs above all). Files of the new name can only be leftovers.
@@ -146,6 +160,13 @@ int CProjectSession::SaveProject(const std::string& path, bool confirmed) {
     };
     if (prefixChanges && !DeleteProjectFiles(work, target.title, true)) return fail();
     if (!confirmed && !current.empty() && !CopyLogFiles(work, work, current, target.title)) return fail();
+    // The simulation series follows too: a simulation page that exists
+    // rewrites it, and without one the project keeps the file it had.
+    if (prefixChanges && !current.empty()) {
+        const std::string sim = PickProjectFile(work, current, CSim_data::kFileName);
+        if (!sim.empty() && !CopyFileReplacing(sim, MakeProjectFilePath(work, target.title, CSim_data::kFileName)))
+            return fail();
+    }
     // In place, the pages rewrite everything but the live series.
     if (!prefixChanges && AnyProjectFileExists(work, current) && !DeleteProjectFiles(work, current, false))
         return fail();
@@ -161,6 +182,7 @@ int CProjectSession::SaveProject(const std::string& path, bool confirmed) {
     // save never turns the unsaved project into a saved one).
     m_State = kStateSaved;
     SetProject(path, target.fileName, target.title);
+    m_LiveFiles = ExistingLiveFiles(work, target.title);
     m_LastFolder = target.folder;
     GetSettingData()->SetModified(false);
     DebugTrace("END");
@@ -214,6 +236,7 @@ bool CProjectSession::NewProject() {
     try {
         if (!SavePrompt()) return false;
         if (!DeleteCurrentFiles()) return false;
+        m_LiveFiles.clear();
         m_State = kStateNew;
         const std::string path = NewProjectPath();
         SetProject(path, std::string(kNewProjectTitle) + kArchiveExtension, kNewProjectTitle);
@@ -244,15 +267,20 @@ OpenResult CProjectSession::OpenProjectFile(const std::string& path) {
     const ProjectPathParts chosen = SplitProjectPath(path);
     const std::string work = WorkFolder();
     // A damaged or hostile archive is refused before anything of the current
-    // project is touched.
+    // project is touched: its entries and every byte of their data are
+    // checked first.
     std::vector<ArchiveMember> members;
     std::string error;
-    if (chosen.title.empty() || work.empty() || !InspectArchive(path, chosen.title, members, &error)) {
+    if (chosen.title.empty() || work.empty() || !VerifyArchive(path, chosen.title, members, &error)) {
         DebugTrace("[ERROR]プロジェクトファイル(%s)を開けない: %s", path.c_str(), error.c_str());
         ShowError(3004);
         return {};
     }
-    if (!DeleteCurrentFiles()) {
+    // The current project's files are moved aside, not deleted, until the
+    // new project is in: if anything fails from here on they are put back,
+    // so a failed open loses nothing of the open project.
+    CSetAside current;
+    if (!m_Title.empty() && !current.MoveAside(work, m_Title)) {
         ShowError(3004);
         return {};
     }
@@ -260,14 +288,20 @@ OpenResult CProjectSession::OpenProjectFile(const std::string& path) {
     // unpacking looks for.
     if (!CopyFileReplacing(path, ArchivePathOf(work, chosen.title))) {
         DebugTrace("[ERROR]ファイル(%s)のコピーに失敗した", path.c_str());
+        current.Restore();
         ShowError(3004);
         return {};
     }
     OpenResult result;
     if (!LoadProject(work, chosen.title, &m_Ui, result.highestPage)) {
+        // The load removed what it unpacked; the current files come back.
+        DeleteProjectFiles(work, chosen.title, true);
+        current.Restore();
         ShowError(3004);
         return {};
     }
+    current.Release();
+    m_LiveFiles = ExistingLiveFiles(work, chosen.title);
     GetSettingData()->SetModified(false);
     m_State = kStateSaved;
     SetProject(path, chosen.fileName, chosen.title);

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "files/project/ProjectPaths.h"
 #include "files/project/ProjectUi.h"
@@ -75,7 +76,10 @@ public:
     // Saves the project as `path`; `confirmed` for a save in place that the
     // user has already agreed to. kAnswerYes on success; kAnswerNo on failure
     // (message 3005) or when the user declines to replace an existing
-    // project; kAnswerCancel when the user cancels that question.
+    // project; kAnswerCancel when the user cancels that question. A live
+    // series the project had when it was last opened or saved and that is no
+    // longer in the work folder fails the save (3005) instead of leaving it
+    // out; under a new name the logs and the simulation series follow.
     int SaveProject(const std::string& path, bool confirmed);
 
     // ---- Commands ----
@@ -95,7 +99,9 @@ public:
     // Save prompt, open dialog, then OpenProjectFile.
     OpenResult OpenProject();
     // Opens the chosen .tcs file (3004 on failure; the current project then
-    // stays open). On success the caller destroys pages 1..3, shows `tab`
+    // stays open with every file it had: the archive's data is checked in
+    // full first, and the current files are only moved aside until the new
+    // project is loaded). On success the caller destroys pages 1..3, shows `tab`
     // with mode 1, creates the pages up to highestPage and sets the gate.
     OpenResult OpenProjectFile(const std::string& path);
     void Save();
@@ -119,6 +125,10 @@ private:
     std::string m_FileName;
     std::string m_Title;
     std::string m_LastFolder;
+    // The live series (logs, simulation series) the project had in the work
+    // folder after it was last opened or saved; a save refuses to go on
+    // without one of them.
+    std::vector<std::string> m_LiveFiles;
 };
 
 }  // namespace varnex::project

@@ -3,6 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
+
 #include <utility>
 #include <vector>
 
@@ -78,6 +81,66 @@ bool DeleteProjectFiles(const std::string& folder, const std::string& prefix, bo
     }
     DebugTrace("END");
     return true;
+}
+
+std::vector<std::string> ExistingLiveFiles(const std::string& folder, const std::string& prefix) {
+    std::vector<std::string> names;
+    for (const ProjectFile& f : ProjectFileSet())
+        if (f.live && !FindProjectFile(folder, prefix, f.name).empty()) names.emplace_back(f.name);
+    return names;
+}
+
+// ---------------------------------------------------------------- CSetAside
+
+CSetAside::~CSetAside() { Restore(); }
+
+bool CSetAside::MoveAside(const std::string& folder, const std::string& prefix) {
+    Restore();
+    std::vector<std::string> paths;
+    for (const ProjectFile& f : ProjectFileSet())
+        for (const std::string& path : FindProjectFile(folder, prefix, f.name)) paths.push_back(path);
+    const std::string archive = ArchivePath(folder, prefix);
+    if (FileEntryExists(archive)) paths.push_back(archive);
+
+    static std::atomic<unsigned> counter{0};
+    for (const std::string& path : paths) {
+        const size_t slash = path.rfind('/');
+        const std::string dir = path.substr(0, slash + 1);
+        const std::string name = path.substr(slash + 1);
+        std::string hidden;
+        for (int attempt = 0; attempt < 100 && hidden.empty(); ++attempt) {
+            const std::string candidate =
+                dir + "." + name + ".keep-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+            struct stat st;
+            if (::lstat(candidate.c_str(), &st) != 0 && errno == ENOENT) hidden = candidate;
+        }
+        if (hidden.empty() || ::rename(path.c_str(), hidden.c_str()) != 0) {
+            DebugTrace("[ERROR]ファイル(%s)を退避できない", path.c_str());
+            Restore();
+            return false;
+        }
+        m_Moved.emplace_back(path, hidden);
+    }
+    return true;
+}
+
+bool CSetAside::Restore() {
+    bool ok = true;
+    for (const auto& [original, hidden] : m_Moved) {
+        if (::rename(hidden.c_str(), original.c_str()) != 0) {
+            DebugTrace("[ERROR]退避したファイル(%s)を(%s)に戻せない", hidden.c_str(), original.c_str());
+            ok = false;
+        }
+    }
+    m_Moved.clear();
+    return ok;
+}
+
+void CSetAside::Release() {
+    for (const auto& [original, hidden] : m_Moved) {
+        if (::unlink(hidden.c_str()) != 0) DebugTrace("[ERROR]ファイル(%s)の削除に失敗した", hidden.c_str());
+    }
+    m_Moved.clear();
 }
 
 bool CopyLogFiles(const std::string& sourceFolder, const std::string& targetFolder,

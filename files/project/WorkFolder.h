@@ -5,6 +5,8 @@
 // plus the archive '<folder>/<prefix>.tcs'.
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace varnex::project {
 
@@ -29,6 +31,35 @@ bool DeleteProjectFiles(const std::string& folder, const std::string& prefix, bo
 // copying when folders and prefixes are equal.
 bool CopyLogFiles(const std::string& sourceFolder, const std::string& targetFolder,
                   const std::string& sourcePrefix, const std::string& targetPrefix);
+
+// The set names of the live subset (Log_AT.csv, Log_data.csv, Sim_data.csv)
+// that exist as '<folder>/<prefix>_<name>', in set order.
+std::vector<std::string> ExistingLiveFiles(const std::string& folder, const std::string& prefix);
+
+// The files of one prefix in a folder (the set and the archive), moved aside
+// under hidden names that no project file can have ('.<name>.keep-<pid>-<n>'),
+// so that an operation that replaces them can put them back if it fails.
+// The destructor puts back whatever was neither restored nor released.
+class CSetAside {
+public:
+    CSetAside() = default;
+    CSetAside(const CSetAside&) = delete;
+    CSetAside& operator=(const CSetAside&) = delete;
+    ~CSetAside();
+
+    // Moves every existing file of the prefix aside; false (with everything
+    // moved so far put back) when one cannot be moved.
+    bool MoveAside(const std::string& folder, const std::string& prefix);
+    // Renames the files back onto their names, replacing what is there now.
+    // False when one cannot be put back: that file then stays under its
+    // hidden name (traced), never deleted.
+    bool Restore();
+    // Deletes the files moved aside (what replaced them is in place).
+    void Release();
+
+private:
+    std::vector<std::pair<std::string, std::string>> m_Moved;   // original path, hidden path
+};
 
 // Places the saved project in the target folder: the archive and, where the
 // work folder has them, the readable copies Sim_data.csv and Log_data.csv.

@@ -98,6 +98,23 @@ TEST_F(Archive, UnpackIgnoresEntriesOutsideTheProject) {
     EXPECT_EQ(members[1].storedName, "pj1_Model.csv");
 }
 
+// Guards against a project zipped on Windows being refused because a second
+// byte of its CP932 names is 0x5C (表 is 95 5C, 示 8E A6): the names are
+// decoded before they are searched for separators.
+TEST_F(Archive, Cp932EntryNamesAreDecodedBeforeTheChecks) {
+    const std::string dir = Sub("w");
+    const std::string title = "表示";   // the archive's own file name, in UTF-8
+    MakeZip(dir + "/" + title + ".tcs", {{"\x95\x5C\x8E\xA6_Set.csv", "s"}, {"\x95\x5C\x8E\xA6_Log_AT.csv", "a"}});
+    std::vector<ArchiveMember> members;
+    std::string error;
+    ASSERT_TRUE(InspectArchive(dir + "/" + title + ".tcs", title, members, &error)) << error;
+    ASSERT_EQ(members.size(), 2u);
+    EXPECT_EQ(members[0].storedName, "表示_Set.csv");
+    ASSERT_TRUE(UnpackProject(dir, title, &error)) << error;
+    EXPECT_EQ(ReadBytes(dir + "/表示_Set.csv"), "s");
+    EXPECT_EQ(ReadBytes(dir + "/表示_Log_AT.csv"), "a");
+}
+
 // One hostile or damaged archive and what it must not do.
 struct HostileCase {
     const char* label;
@@ -133,6 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"DeepParentPath", {{"a/../../PJ1_Set.csv", "evil"}}, "not a plain file name"},
         HostileCase{"AbsolutePath", {{"/tmp/PJ1_Set.csv", "evil"}}, "not a plain file name"},
         HostileCase{"BackslashPath", {{"..\\PJ1_Set.csv", "evil"}}, "not a plain file name"},
+        // A real backslash after a CP932 character is still a separator.
+        HostileCase{"Cp932BackslashPath", {{"\x95\x5C\\PJ1_Set.csv", "evil"}}, "not a plain file name"},
         HostileCase{"DrivePath", {{"C:PJ1_Set.csv", "evil"}}, "not a plain file name"},
         HostileCase{"DotDot", {{"..", "evil"}}, "not a plain file name"},
         HostileCase{"SymlinkEntry", {{"PJ1_Model.csv", "m", kRegular}, {"PJ1_Set.csv", "/etc/passwd", kLink}},

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <set>
@@ -210,4 +212,59 @@ TEST_F(SaveProjectFixture, WriteProjectFilesWritesElseAndEveryExistingPageInOrde
     EXPECT_EQ(logging.lastFolder, m_Work);
     EXPECT_EQ(model.calls, 1);
     EXPECT_EQ(m_Session.GetState(), kStateNew);   // only a whole save makes it saved
+}
+
+// Guards against a save reporting success while a log the project had is no
+// longer in the work folder: the saved archive would silently lose it.
+TEST_F(SaveProjectFixture, ALiveFileThatWentMissingFailsTheSave) {
+    ASSERT_EQ(m_Session.SaveProject(m_Target + "/Oven.tcs", false), kAnswerYes);
+    const std::string archiveBefore = ReadBytes(m_Target + "/Oven.tcs");
+    std::filesystem::remove(m_Work + "/Oven_Log_AT.csv");
+    S().SetModified(true);
+    EXPECT_EQ(m_Session.SaveProject(m_Session.ProjectPath(), true), kAnswerNo);
+    EXPECT_EQ(m_Ui.errors, std::vector<int>{3005});
+    EXPECT_EQ(ReadBytes(m_Target + "/Oven.tcs"), archiveBefore);
+    EXPECT_EQ(m_Session.GetSaveState(), kStateSavedModified);
+    EXPECT_EQ(m_Session.SaveProject(m_Target + "/Other.tcs", false), kAnswerNo);
+    EXPECT_FALSE(Exists(m_Target + "/Other.tcs"));
+}
+
+// Guards against the simulation series being dropped by a save under a new
+// name when no simulation page exists to rewrite it.
+TEST_F(SaveProjectFixture, SavingUnderANewNameKeepsTheSimulationSeriesWithoutItsPage) {
+    ASSERT_EQ(m_Session.SaveProject(m_Target + "/Oven.tcs", false), kAnswerYes);
+    const std::string sim = ReadBytes(m_Work + "/Oven_Sim_data.csv");
+    ASSERT_FALSE(sim.empty());
+    m_Session.UseStorePages(kPageModel);
+    ASSERT_EQ(m_Session.SaveProject(m_Target + "/Oven2.tcs", false), kAnswerYes);
+    EXPECT_EQ(ZipEntryData(m_Target + "/Oven2.tcs", "Oven2_Sim_data.csv"), sim);
+    EXPECT_EQ(ReadBytes(m_Target + "/Oven2_Sim_data.csv"), sim);
+}
+
+// Guards against the staging files of a save cut short by a crash piling up
+// beside the archive (each as large as the archive), and against removing
+// anything that is not such a leftover of ours.
+TEST_F(SaveProjectFixture, StaleStagingFilesOfTheTargetGoAtTheNextSave) {
+    // The id of a process that has ended.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    const std::string dead = std::to_string(child);
+    const std::string alive = std::to_string(::getppid());
+    const std::vector<std::string> stale = {".Oven.tcs.part-" + dead + "-3", ".Oven.tcs.part-" + dead + "-4.Ab12Cd",
+                                            ".Oven_Log_data.csv.part-" + dead + "-0"};
+    const std::vector<std::string> kept = {".Oven.tcs.part-" + alive + "-1", ".Oven.tcs.part-x-1",
+                                           ".Other.tcs.part-" + dead + "-1", "Oven.tcs.part-" + dead + "-1",
+                                           ".Oven.tcs.part-" + dead + "-1.toolong", ".Oven.tcs.keep-" + dead + "-1"};
+    for (const std::string& folder : {m_Target, m_Work}) {
+        for (const std::string& name : stale) WriteBytes(folder + "/" + name, std::string(4096, 'z'));
+        for (const std::string& name : kept) WriteBytes(folder + "/" + name, "not ours to remove");
+    }
+    ASSERT_EQ(m_Session.SaveProject(m_Target + "/Oven.tcs", false), kAnswerYes);
+    for (const std::string& folder : {m_Target, m_Work}) {
+        for (const std::string& name : stale) EXPECT_FALSE(Exists(folder + "/" + name)) << folder << "/" << name;
+        for (const std::string& name : kept) EXPECT_TRUE(Exists(folder + "/" + name)) << folder << "/" << name;
+    }
+    EXPECT_TRUE(ArchiveHas(m_Target + "/Oven.tcs", "Oven_Log_AT.csv"));
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -147,6 +148,70 @@ TEST_F(Session, OpeningADamagedArchiveKeepsTheCurrentProject) {
     EXPECT_EQ(m_Session.ProjectTitle(), "PJ1");
     EXPECT_EQ(m_Session.GetState(), kStateNew);
 }
+
+namespace {
+
+// The archive with the data bytes of its largest entry damaged (its
+// directory stays intact, so only reading the data shows the damage).
+std::string DamageData(const std::string& archive) {
+    std::string bytes = archive;
+    const size_t at = bytes.find("_Log_data.csv");
+    for (size_t i = at + 60; i < at + 80 && i < bytes.size(); ++i) bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
+    return bytes;
+}
+
+}  // namespace
+
+struct DamagedOpenCase {
+    const char* label;
+    const char* file;   // name of the damaged archive in its folder
+};
+
+class DamagedOpen : public Session, public ::testing::WithParamInterface<DamagedOpenCase> {};
+
+// Guards against an archive whose directory is fine but whose data is
+// damaged destroying the open project's logs before the open fails: the
+// next save then reported success without Log_AT.csv and Log_data.csv.
+TEST_P(DamagedOpen, KeepsEveryFileOfTheOpenProjectForTheNextSave) {
+    const std::string oven = MakeSavedProject("Oven");
+    ASSERT_TRUE(m_Session.OpenProjectFile(oven).opened);
+    m_Session.UseStorePages(kPageSimulation);
+    WriteBytes(m_Work + "/Oven_Log_AT.csv", "Date,Time,SP,PV,MV\r\n2024/05/01,09:00:00.00,100,20,100.0\r\n");
+    S().SetTC_Type("Q7_R21");   // a live run's log: the logging page does not rewrite it
+    ASSERT_EQ(m_Session.SaveProject(oven, true), kAnswerYes);
+    const std::set<std::string> before = Names(m_Work);
+    std::map<std::string, std::string> bytes;
+    for (const std::string& name : before) bytes[name] = ReadBytes(m_Work + "/" + name);
+
+    // A project of many log lines, so that the damaged bytes lie in the data.
+    std::string log = "Date,Time,SP,PV,MV\r\n";
+    for (int i = 0; i < 2000; ++i) log += ",10:00:00." + std::to_string(i * 7919 % 10007) + ",1,2,3\r\n";
+    const std::string title = SplitProjectPath(GetParam().file).title;
+    const std::string dir = Sub("damaged");
+    MakeZip(dir + "/" + GetParam().file, {{title + "_Set.csv", "Version\r\n1.00\r\n"}, {title + "_Log_data.csv", log}});
+    WriteBytes(dir + "/" + GetParam().file, DamageData(ReadBytes(dir + "/" + GetParam().file)));
+    std::vector<ArchiveMember> members;
+    ASSERT_TRUE(InspectArchive(dir + "/" + GetParam().file, title, members));   // the directory reads fine
+
+    const OpenResult r = m_Session.OpenProjectFile(dir + "/" + GetParam().file);
+    EXPECT_FALSE(r.opened);
+    EXPECT_EQ(m_Ui.errors, std::vector<int>{3004});
+    EXPECT_EQ(m_Session.ProjectTitle(), "Oven");
+    EXPECT_EQ(Names(m_Work), before);
+    for (const auto& [name, content] : bytes) EXPECT_EQ(ReadBytes(m_Work + "/" + name), content) << name;
+
+    S().SetModified(true);
+    m_Session.Save();
+    EXPECT_EQ(m_Ui.errors, std::vector<int>{3004});
+    EXPECT_EQ(m_Session.GetSaveState(), kStateSaved);
+    EXPECT_EQ(ZipEntryData(oven, "Oven_Log_AT.csv"), bytes["Oven_Log_AT.csv"]);
+    EXPECT_EQ(ZipEntryData(oven, "Oven_Log_data.csv"), bytes["Oven_Log_data.csv"]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Archives, DamagedOpen,
+                         ::testing::Values(DamagedOpenCase{"AnotherName", "Broken.tcs"},
+                                           DamagedOpenCase{"TheSameName", "Oven.tcs"}),
+                         [](const auto& tc) { return std::string(tc.param.label); });
 
 // Guards against opening on a page whose data the project lacks.
 TEST_F(Session, OpenShowsTheSmallerOfTabIndexAndHighestPage) {

@@ -136,3 +136,34 @@ TEST_F(WorkFolderFiles, InitWorkFolderEmptiesOrCreatesTheWorkFolder) {
     EXPECT_EQ(Names(work), (std::set<std::string>{"keep"}));
     EXPECT_TRUE(Exists(work + "/keep/inner.csv"));
 }
+
+// Guards against files moved aside being lost: put back they hold their
+// bytes under their names (replacing what took their place); released they
+// are gone; left alone the destructor puts them back. Other prefixes stay.
+TEST_F(WorkFolderFiles, SetAsideRestoresReleasesOrPutsBackOnItsOwn) {
+    const std::string dir = Sub("w");
+    WriteSet(dir, "PJ1");
+    WriteBytes(dir + "/PJ2_Set.csv", "other");
+    const std::set<std::string> before = Names(dir);
+    {
+        CSetAside aside;
+        ASSERT_TRUE(aside.MoveAside(dir, "PJ1"));
+        EXPECT_FALSE(AnyProjectFileExists(dir, "PJ1"));
+        EXPECT_TRUE(Exists(dir + "/PJ2_Set.csv"));
+        WriteBytes(dir + "/PJ1_Set.csv", "what replaced it");
+        EXPECT_TRUE(aside.Restore());
+    }
+    EXPECT_EQ(Names(dir), before);
+    EXPECT_EQ(ReadBytes(dir + "/PJ1_Set.csv"), "Set.csv");
+    {
+        CSetAside aside;
+        ASSERT_TRUE(aside.MoveAside(dir, "PJ1"));
+    }
+    EXPECT_EQ(Names(dir), before);
+    {
+        CSetAside aside;
+        ASSERT_TRUE(aside.MoveAside(dir, "PJ1"));
+        aside.Release();
+    }
+    EXPECT_EQ(Names(dir), (std::set<std::string>{"PJ2_Set.csv"}));
+}
