@@ -88,6 +88,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const long count = GetProjectData()->LogData().GetCount();
     if (count < 0 || count > kSeriesCapacity) std::abort();
     if (imported && info.count != count) std::abort();
+    // An import stores only values read as written: finite, within the bound.
+    if (imported) {
+        const LogRecord* recs = GetProjectData()->LogData().Records();
+        for (long i = 0; i < count; ++i) {
+            for (const double v : {recs[i].PV, recs[i].MV, recs[i].SP})
+                if (!(v >= -kMaxLogValueMagnitude && v <= kMaxLogValueMagnitude)) std::abort();
+        }
+        if (info.skipped.size() > kReportedSkippedLines ||
+            static_cast<long>(info.skipped.size()) > info.skippedLines)
+            std::abort();
+    }
 
     CSet().LoadData(w.folder, kPrefix);
     CLog_condition().LoadData(w.folder, kPrefix);

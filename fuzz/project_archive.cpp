@@ -2,6 +2,7 @@
 // '<folder>/F.tcs'. Unpacking must never crash, and whatever it does, the
 // folder afterwards holds nothing but the archive and files of the project
 // set named 'F_<set name>' (no other name, no temporary file, no folder).
+// An archive whose data passed the full check must unpack.
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -56,7 +57,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     std::vector<ArchiveMember> members;
     InspectArchive(archive, "F", members);
-    UnpackProject(folder, "F");
+    // Checking every byte never writes; an archive it passes unpacks.
+    const bool verified = VerifyArchive(archive, "F", members);
+    const bool unpacked = UnpackProject(folder, "F");
+    if (verified && !unpacked) {
+        std::fprintf(stderr, "an archive that passed the check did not unpack\n");
+        std::abort();
+    }
 
     DIR* dir = ::opendir(folder.c_str());
     if (dir == nullptr) std::abort();
