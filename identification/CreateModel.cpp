@@ -20,7 +20,10 @@ bool ScopeDefaults(CModelWork& work) {
     ModelScope& scope = work.Scope();
     if (scope.DeltaT == 0.0f) {
         SeriesRow row1;
-        if (!data1.GetRow(1, row1)) return false;
+        if (!data1.GetRow(1, row1)) {
+            work.SetFailure(ModelFailure::kTooFewRows);
+            return false;
+        }
         scope.DeltaT = static_cast<float>(row1.Time);
     }
     if (scope.TotalTime == 0.0f) {
@@ -29,6 +32,7 @@ bool ScopeDefaults(CModelWork& work) {
         SeriesRow end;
         if (last < 0 || last >= kSeriesCapacity || !data1.GetRow(0, first) || !data1.GetRow(last, end)) {
             DebugTrace("[ERROR] GetReSmp1Data_TBL: end");
+            work.SetFailure(ModelFailure::kTooFewRows);
             return false;
         }
         scope.TotalTime = static_cast<float>(end.Time - first.Time);
@@ -66,6 +70,7 @@ bool RunSteps(CModelWork& work) {
     std::unique_ptr<SeriesRow[]> buffer(new (std::nothrow) SeriesRow[static_cast<size_t>(std::max(count, 1))]());
     if (!buffer) {
         DebugTrace("[ERROR] malloc err!");
+        work.SetFailure(ModelFailure::kOutOfMemory);
         return false;
     }
     const float period = static_cast<float>(pd.GetDelta_t());
@@ -81,6 +86,7 @@ bool RunSteps(CModelWork& work) {
 
     if (work.SeriesCount() > kSeriesCapacity || !pd.Data2().CopyFrom(work.Series(), work.SeriesCount())) {
         DebugTrace("[ERROR] Set Data2");
+        work.SetFailure(ModelFailure::kGridTooLarge);
         return false;
     }
     if (!SrchUselessTm(work)) {
@@ -102,15 +108,21 @@ bool CreateModel(CModelWork& work) {
     pd.SetModelProgress(0);
     pd.ResetDerivedModel();
     for (std::string& code : work.ResultCode()) code.clear();
+    work.ClearFailure();
 
     bool ok = false;
     try {
         ok = RunSteps(work);
+    } catch (const std::bad_alloc&) {
+        DebugTrace("[ERROR]Exception occurs.");
+        work.SetFailure(ModelFailure::kOutOfMemory);
+        ok = false;
     } catch (const std::exception&) {
         DebugTrace("[ERROR]Exception occurs.");
         ok = false;
     }
-    if (!ok) work.SetSoftError();
+    // A step that failed without naming its reason counts as an internal one.
+    if (!ok) work.SetSoftError(ModelFailure::kInternal);
 
     for (int slot = 0; slot < 5; ++slot) pd.SetE(slot, work.ResultCode()[static_cast<size_t>(slot)]);
     pd.SetModelProgress(100);

@@ -8,6 +8,8 @@
 // Always ends with the five result codes copied into E and ModelProgress 100.
 // Returns true when a model was stored and judged (an "EMUnstable" model
 // included), false when a step failed or the model offset is out of range.
+// work.Failure() then tells why there is no usable model: the failed step's
+// reason, or kUnstableModel for a model that was stored but is unstable.
 
 #include "identification/ModelWork.h"
 

@@ -12,8 +12,8 @@ using ident_detail::TruncInt;
 
 namespace {
 
-bool Fail(CModelWork& work) {
-    work.SetSoftError();
+bool Fail(CModelWork& work, ModelFailure reason) {
+    work.SetSoftError(reason);
     return false;
 }
 
@@ -99,7 +99,7 @@ bool BackSrch(CModelWork& work, const CMvInterpolation& table, CCandidateTable& 
     candidates.Clear();
     if (startDeadTime < 0.0 || table.Rows() < 1) {
         DebugTrace("[ERROR] Input Errr! dUselessTmInit[%f]", startDeadTime);
-        return Fail(work);
+        return Fail(work, ModelFailure::kInternal);
     }
     const CProjectData& pd = *GetProjectData();
     const double deltaT = pd.GetDelta_t();
@@ -109,7 +109,7 @@ bool BackSrch(CModelWork& work, const CMvInterpolation& table, CCandidateTable& 
     const double lmax = work.Scope().Lmax;
 
     if (!FitCandidate(work, table, candidates, startDeadTime, PrepareCandidate(work, table, startDeadTime))) {
-        return Fail(work);
+        return Fail(work, ModelFailure::kInternal);
     }
     int k = 0;
     double prev = startDeadTime;
@@ -117,11 +117,11 @@ bool BackSrch(CModelWork& work, const CMvInterpolation& table, CCandidateTable& 
     while (!candidates.Full()) {
         if (!pd.GetModelRunFlg()) {
             DebugTrace("[ERROR] RunFlg OFF");
-            return Fail(work);
+            return Fail(work, ModelFailure::kCancelled);
         }
         if (deltaT == 0.0 || divisions == 0) {
             DebugTrace("[ERROR] 0割り[d_deltat][nTmDivNum]");
-            return Fail(work);
+            return Fail(work, deltaT == 0.0 ? ModelFailure::kSamplingPeriod : ModelFailure::kInternal);
         }
         const double step = deltaT / divisions;
         double next = 0.0;
@@ -136,7 +136,7 @@ bool BackSrch(CModelWork& work, const CMvInterpolation& table, CCandidateTable& 
         DebugTrace("lShiftCnt[%d]", ds.shift);
         ApplyFraction(work, table, ds.fraction);
         if (ds.shift >= work.SeriesCount()) break;
-        if (!FitCandidate(work, table, candidates, next, ds.shift)) return Fail(work);
+        if (!FitCandidate(work, table, candidates, next, ds.shift)) return Fail(work, ModelFailure::kInternal);
     }
     count = candidates.Count();
     DebugTrace("後方探索終了");
@@ -150,7 +150,7 @@ bool FrontSrch(CModelWork& work, const CMvInterpolation& table, CCandidateTable&
     candidates.Clear();
     if (startDeadTime < 0.0 || table.Rows() < 1) {
         DebugTrace("[ERROR] Input Errr! dUselessTmInit[%f]", startDeadTime);
-        return Fail(work);
+        return Fail(work, ModelFailure::kInternal);
     }
     const CProjectData& pd = *GetProjectData();
     const double deltaT = pd.GetDelta_t();
@@ -159,18 +159,18 @@ bool FrontSrch(CModelWork& work, const CMvInterpolation& table, CCandidateTable&
     const double lagLow = pd.GetLag_Low();
 
     if (!FitCandidate(work, table, candidates, startDeadTime, PrepareCandidate(work, table, startDeadTime))) {
-        return Fail(work);
+        return Fail(work, ModelFailure::kInternal);
     }
     int k = 0;
     double prev = startDeadTime;
     while (!candidates.Full()) {
         if (!pd.GetModelRunFlg()) {
             DebugTrace("[ERROR] RunFlg OFF");
-            return Fail(work);
+            return Fail(work, ModelFailure::kCancelled);
         }
         if (deltaT == 0.0 || divisions == 0) {
             DebugTrace("[ERROR] 0割り[d_deltat][nTmDivNum]");
-            return Fail(work);
+            return Fail(work, deltaT == 0.0 ? ModelFailure::kSamplingPeriod : ModelFailure::kInternal);
         }
         const double step = deltaT / divisions;
         const double next = startDeadTime - StepMultiple(coef, k) * step;
@@ -183,7 +183,7 @@ bool FrontSrch(CModelWork& work, const CMvInterpolation& table, CCandidateTable&
         const DeadTimeShift ds = ComputeShift(next, deltaT, divisions);
         DebugTrace("lShiftCnt[%d]", ds.shift);
         ApplyFraction(work, table, ds.fraction);
-        if (!FitCandidate(work, table, candidates, next, ds.shift)) return Fail(work);
+        if (!FitCandidate(work, table, candidates, next, ds.shift)) return Fail(work, ModelFailure::kInternal);
     }
     count = candidates.Count();
     DebugTrace("前方探索終了");
@@ -198,7 +198,7 @@ bool SrchUselessTm(CModelWork& work) {
     const long n = data2.GetCount();
     if (n < 1 || n > kSeriesCapacity) {
         DebugTrace("SrchUselessTm [ERROR]Value=%ld", n);
-        return Fail(work);
+        return Fail(work, ModelFailure::kTooFewRows);
     }
     const CMvInterpolation table(data2.Rows(), n, pd.GetTmDivNum());
     data3.Clear();
@@ -225,14 +225,14 @@ bool SrchUselessTm(CModelWork& work) {
         int32_t frontCount = 0;
         if (!BackSrch(work, table, back, backCount, prevDeadTime)) {
             DebugTrace("[ERROR] BackSrch() Err!");
-            return Fail(work);
+            return Fail(work, ModelFailure::kInternal);
         }
         if (first) {
             bestErr = back[0].AveErrVal;
             first = false;
         } else if (!FrontSrch(work, table, front, frontCount, prevDeadTime)) {
             DebugTrace("[ERROR] FrontSrch() Err!");
-            return Fail(work);
+            return Fail(work, ModelFailure::kInternal);
         }
 
         // Upward candidates win ties (the later one); downward ones must be strictly better.
@@ -257,7 +257,7 @@ bool SrchUselessTm(CModelWork& work) {
             const double* output = takenFrom->Output(takenIndex);
             if (output == nullptr) {   // cannot happen: the tables keep exactly the candidate taken here
                 DebugTrace("SrchUselessTm [ERROR] no model output of candidate %d", takenIndex);
-                return Fail(work);
+                return Fail(work, ModelFailure::kInternal);
             }
             SeriesRow* rows3 = data3.Rows();
             for (long i = 0; i < n; ++i) rows3[i].PV = output[i];
@@ -265,7 +265,7 @@ bool SrchUselessTm(CModelWork& work) {
 
         if (bestErr == DBL_MAX) {
             DebugTrace("[ERROR] 誤差がDBL_MAX");
-            return Fail(work);
+            return Fail(work, ModelFailure::kNoFit);
         }
         if (bestL == prevDeadTime) break;
         ++iteration;
@@ -285,7 +285,7 @@ bool SrchUselessTm(CModelWork& work) {
     }
     if (bestL < 0.0) {
         DebugTrace("[ERROR] Set MostUselessTime");
-        return Fail(work);
+        return Fail(work, ModelFailure::kInternal);
     }
     pd.SetD(bestL);
     DebugTrace("MostUselessTime[%f]", bestL);

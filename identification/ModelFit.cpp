@@ -15,8 +15,8 @@ namespace {
 
 constexpr int kMaxParams = 11;
 
-bool Fail(CModelWork& work) {
-    work.SetSoftError();
+bool Fail(CModelWork& work, ModelFailure reason) {
+    work.SetSoftError(reason);
     return false;
 }
 
@@ -293,7 +293,7 @@ bool SetMdlInterval(CModelWork& work) {
     if (samplingWidth != 0.0) {
         if (!pd.SetDelta_t(samplingWidth)) {
             DebugTrace("[ERROR] Set ⊿t[%f]", samplingWidth);
-            return Fail(work);
+            return Fail(work, ModelFailure::kSamplingPeriod);
         }
         DebugTrace(" Set ⊿t[%f]", samplingWidth);
         return true;
@@ -309,7 +309,7 @@ bool SetMdlInterval(CModelWork& work) {
     std::unique_ptr<SeriesRow[]> buffer(new (std::nothrow) SeriesRow[static_cast<size_t>(std::max(count, 1))]);
     if (!buffer) {
         DebugTrace("[ERROR] malloc err!");
-        return Fail(work);
+        return Fail(work, ModelFailure::kOutOfMemory);
     }
     auto trial = [&](double period, double& err) {
         std::fill(buffer.get(), buffer.get() + std::max(count, 1), SeriesRow{});
@@ -330,13 +330,13 @@ bool SetMdlInterval(CModelWork& work) {
     };
 
     double bestErr = 0.0;
-    if (!trial(dt, bestErr)) return Fail(work);
+    if (!trial(dt, bestErr)) return Fail(work, ModelFailure::kInternal);
     double bestDt = dt;
     DebugTrace("現在の誤差[%f]  サンプリング幅[%f]", bestErr, dt);
     if (dt >= dtMax) {
         if (!pd.SetDelta_t(dt)) {
             DebugTrace("[ERROR] Set ⊿t[%f]", dt);
-            return Fail(work);
+            return Fail(work, ModelFailure::kSamplingPeriod);
         }
         DebugTrace("Set ⊿t[%f]", dt);
         return true;
@@ -347,7 +347,7 @@ bool SetMdlInterval(CModelWork& work) {
     for (;;) {
         DebugTrace("1つ前の誤差[%f] サンプリング幅[%f]", err, dt);
         dt = std::min(dt * factor, dtMax);
-        if (!trial(dt, err)) return Fail(work);
+        if (!trial(dt, err)) return Fail(work, ModelFailure::kInternal);
         DebugTrace("現在の誤差[%f]  サンプリング幅[%f]", err, dt);
         if (!(dt < dtMax)) break;
         if (err < bestErr) {
@@ -357,12 +357,12 @@ bool SetMdlInterval(CModelWork& work) {
     }
     if (bestErr == DBL_MAX && err == DBL_MAX) {
         DebugTrace("[ERROR]誤差がDBL_MAX");
-        return Fail(work);
+        return Fail(work, ModelFailure::kNoFit);
     }
     const double chosen = err < bestErr ? dt : bestDt;   // the smaller period wins a tie
     if (chosen < 0.0 || !pd.SetDelta_t(chosen)) {
         DebugTrace("[ERROR] Set ⊿t[%f]", chosen);
-        return Fail(work);
+        return Fail(work, ModelFailure::kSamplingPeriod);
     }
     DebugTrace("Set ⊿t[%f]", chosen);
     return true;

@@ -15,6 +15,7 @@ bool MdlCreateResJudge(CModelWork& work) {
     if (sumA >= 1.0) {
         DebugTrace("[ERROR] SumAVal[%f]", sumA);
         codes[0] = "EMUnstable";
+        work.SetFailure(ModelFailure::kUnstableModel);
         return true;
     }
     double sumB = 0.0;
@@ -28,7 +29,7 @@ bool MdlCreateResJudge(CModelWork& work) {
     const double offset = (m.C == 0.0 || denom == 0.0) ? 0.0 : m.C / denom;
     DebugTrace("offset[%f]", offset);
     if (offset < -300.0 || offset > 1000.0) {
-        codes[0] = "EMSoft";
+        work.SetSoftError(ModelFailure::kOffsetOutOfRange);
         DebugTrace("[ERROR]Value=%.1f", offset);
         DebugTrace("[ERROR] Set offset[%f]", offset);
         return false;

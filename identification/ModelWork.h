@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "identification/ModelFailure.h"
 #include "store/Series.h"
 #include "store/Store.h"
 
@@ -92,6 +93,20 @@ public:
     const std::array<std::string, 5>& ResultCode() const { return m_ResultCode; }
     void SetSoftError() { m_ResultCode[0] = "EMSoft"; }
 
+    // Why the run gave no usable model (kNone while it may still give one).
+    // The first reason recorded since ClearFailure stands: a step that fails
+    // because a step it called failed keeps the called step's reason.
+    ModelFailure Failure() const { return m_Failure; }
+    void SetFailure(ModelFailure reason) {
+        if (m_Failure == ModelFailure::kNone) m_Failure = reason;
+    }
+    void ClearFailure() { m_Failure = ModelFailure::kNone; }
+    // "EMSoft" with its reason.
+    void SetSoftError(ModelFailure reason) {
+        SetSoftError();
+        SetFailure(reason);
+    }
+
     // Resampled series of the current pass (60000 rows).
     SeriesRow* Series() { return m_Series.get(); }
     const SeriesRow* Series() const { return m_Series.get(); }
@@ -112,6 +127,7 @@ public:
 private:
     std::unique_ptr<ModelScope> m_Scope;
     std::array<std::string, 5> m_ResultCode;
+    ModelFailure m_Failure = ModelFailure::kNone;
     std::unique_ptr<SeriesRow[]> m_Series;
     int32_t m_SeriesCount = 0;
     CCandidateTable m_BackCandidates{CCandidateTable::TieRule::KeepLater};

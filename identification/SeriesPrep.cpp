@@ -13,8 +13,8 @@ using ident_detail::TruncInt;
 
 namespace {
 
-bool Fail(CModelWork& work) {
-    work.SetSoftError();
+bool Fail(CModelWork& work, ModelFailure reason) {
+    work.SetSoftError(reason);
     return false;
 }
 
@@ -102,6 +102,7 @@ double GridPeriod(double meanInterval) {
 
 bool ReSample1(CModelWork& work) {
     DebugTrace("ReSample1 START");
+    work.ClearFailure();   // a run of its own: the log is loaded afresh
     CProjectData& pd = *GetProjectData();
     const CLogSeries& log = pd.LogData();
     ModelScope& scope = work.Scope();
@@ -111,7 +112,7 @@ bool ReSample1(CModelWork& work) {
     LogRecord last;
     if (!log.GetRecord(0, first) || !log.GetRecord(n - 1, last)) {
         DebugTrace("ReSample1 [ERROR]GetTend");
-        return Fail(work);
+        return Fail(work, ModelFailure::kTooFewRows);
     }
     const double t0 = LogTimeSeconds(first.TimeText());
     const double tEnd = LogTimeSeconds(last.TimeText());
@@ -120,13 +121,13 @@ bool ReSample1(CModelWork& work) {
     // negative or undefined grid period and a grid that never ends.
     if (!(span > 0.0) || n - 1 == 0) {
         DebugTrace("ReSample1 [ERROR]ﾘｻﾝﾌﾟﾘﾝｸﾞ間隔0");
-        return Fail(work);
+        return Fail(work, n - 1 == 0 ? ModelFailure::kTooFewRows : ModelFailure::kTimesNotAdvancing);
     }
     const double dt = GridPeriod(span / static_cast<double>(n - 1));
     DebugTrace("DeltaT:%f", dt);
     if (!(dt > 0.0)) {   // a mean interval just below a power of ten can round down to 0
         DebugTrace("ReSample1 [ERROR]ﾘｻﾝﾌﾟﾘﾝｸﾞ間隔0");
-        return Fail(work);
+        return Fail(work, ModelFailure::kTimesNotAdvancing);
     }
     scope.DeltaT = static_cast<float>(dt);
     scope.TotalTime = static_cast<float>(span);
@@ -145,7 +146,7 @@ bool ReSample1(CModelWork& work) {
         LogRecord rec;
         if (!log.GetRecord(i, rec)) {
             DebugTrace("ReSample1 [ERROR] Resampling...");
-            return Fail(work);
+            return Fail(work, ModelFailure::kInternal);
         }
         const double ti = LogTimeSeconds(rec.TimeText());
         const double ri = ti - t0;
@@ -190,7 +191,7 @@ bool ReSample1(CModelWork& work) {
     std::copy(series, series + rows, data1.Rows());
     if (tooManyRows || !data1.SetCount(k)) {
         DebugTrace("ReSample1 [ERROR] Set ReSampCnt");
-        return Fail(work);
+        return Fail(work, ModelFailure::kGridTooLarge);
     }
     DebugTrace("ReSample1 END");
     return true;
@@ -206,14 +207,14 @@ bool GetTsp(CModelWork& work, double& tsp, int32_t& tspIndex) {
     const long n = data1.GetCount();
     if (n <= 0) {
         DebugTrace("GetTsp [ERROR]Value=%ld", n);
-        return Fail(work);
+        return Fail(work, ModelFailure::kTooFewRows);
     }
     SeriesRow row0;
-    if (!data1.GetRow(0, row0)) return Fail(work);
+    if (!data1.GetRow(0, row0)) return Fail(work, ModelFailure::kInternal);
     const float sp0 = static_cast<float>(row0.SP);
     for (long i = 1; i < n; ++i) {
         SeriesRow row;
-        if (!data1.GetRow(i, row)) return Fail(work);
+        if (!data1.GetRow(i, row)) return Fail(work, ModelFailure::kInternal);
         if (static_cast<float>(row.SP) != sp0) {
             tsp = row.Time;
             tspIndex = static_cast<int32_t>(i);
@@ -226,7 +227,7 @@ bool GetTsp(CModelWork& work, double& tsp, int32_t& tspIndex) {
     bool zeroSeen = false;
     for (long i = 0; i < n; ++i) {
         SeriesRow row;
-        if (!data1.GetRow(i, row)) return Fail(work);
+        if (!data1.GetRow(i, row)) return Fail(work, ModelFailure::kInternal);
         if (!zeroSeen) {
             zeroSeen = row.MV == 0.0;
         } else if (row.MV > 0.0) {
@@ -236,7 +237,7 @@ bool GetTsp(CModelWork& work, double& tsp, int32_t& tspIndex) {
                            : 0;
             if (tspIndex < 0 || tspIndex >= kSeriesCapacity) {
                 DebugTrace("GetTsp [ERROR]Value=%ld", static_cast<long>(tspIndex));
-                return Fail(work);
+                return Fail(work, ModelFailure::kInternal);
             }
             scope.StepHeight = row.SP - row.PV;
             DebugTrace("GetTsp END tsp[%f] index[%d]", tsp, tspIndex);
@@ -244,7 +245,7 @@ bool GetTsp(CModelWork& work, double& tsp, int32_t& tspIndex) {
         }
     }
     DebugTrace("GetTsp [ERROR] no step");
-    return Fail(work);
+    return Fail(work, ModelFailure::kNoStep);
 }
 
 bool GetRiseTime(int32_t tspIndex, int32_t firstIndex, int32_t endIndex, CModelWork& work, double& tr) {
@@ -252,7 +253,7 @@ bool GetRiseTime(int32_t tspIndex, int32_t firstIndex, int32_t endIndex, CModelW
     if (tspIndex < 1 || firstIndex < 0 || endIndex < 0) {
         DebugTrace("[ERROR] Input Err! lDataCnt[%d] lDataStartCnt[%d] lDataEndCnt[%d]", tspIndex, firstIndex,
                    endIndex);
-        return Fail(work);
+        return Fail(work, tspIndex < 1 ? ModelFailure::kStepAtStart : ModelFailure::kInternal);
     }
     CProjectData& pd = *GetProjectData();
     const CSeriesTable& data1 = pd.Data1();
@@ -260,14 +261,14 @@ bool GetRiseTime(int32_t tspIndex, int32_t firstIndex, int32_t endIndex, CModelW
     SeriesRow row;
     if (!data1.GetRow(k, row)) {
         DebugTrace("[ERROR] Get First Data");
-        return Fail(work);
+        return Fail(work, ModelFailure::kInternal);
     }
     double pvMin = row.PV;
     double pvMax = row.PV;
     for (int32_t i = k + 1; i < endIndex; ++i) {
         if (!data1.GetRow(i, row)) {
             DebugTrace("[ERROR] Get Data[%d]", i);
-            return Fail(work);
+            return Fail(work, ModelFailure::kInternal);
         }
         pvMin = std::min(pvMin, row.PV);
         pvMax = std::max(pvMax, row.PV);
@@ -285,7 +286,7 @@ bool GetRiseTime(int32_t tspIndex, int32_t firstIndex, int32_t endIndex, CModelW
     for (int32_t i = k + 1; i < endIndex; ++i) {
         if (!data1.GetRow(i, row)) {
             DebugTrace("[ERROR] Get Data[%d]", i);
-            return Fail(work);
+            return Fail(work, ModelFailure::kInternal);
         }
         // Only upward crossings count.
         if (t1 == 0.0 && prev <= level1 && level1 <= row.PV) t1 = row.Time;
@@ -298,14 +299,14 @@ bool GetRiseTime(int32_t tspIndex, int32_t firstIndex, int32_t endIndex, CModelW
         prev = row.PV;
     }
     DebugTrace("[ERROR] No tr");
-    return Fail(work);
+    return Fail(work, ModelFailure::kNoRise);
 }
 
 bool SetAutoModelScope(int32_t tspIndex, CModelWork& work, double tsp) {
     DebugTrace("SetAutoModelScope START");
     if (tsp < 0.0 || tspIndex < 1) {
         DebugTrace("[ERROR] Input Err! dtsp[%f] lDataCnt[%d]", tsp, tspIndex);
-        return Fail(work);
+        return Fail(work, ModelFailure::kStepAtStart);
     }
     CProjectData& pd = *GetProjectData();
     const CSeriesTable& data1 = pd.Data1();
@@ -314,7 +315,7 @@ bool SetAutoModelScope(int32_t tspIndex, CModelWork& work, double tsp) {
     double tr = 0.0;
     if (!GetRiseTime(tspIndex, tspIndex, static_cast<int32_t>(n), work, tr)) {
         DebugTrace("[ERROR] Get tr");
-        return Fail(work);
+        return Fail(work, ModelFailure::kNoRise);
     }
     const int32_t start = (tsp - tr <= 0.0) ? 0 : TruncInt(tsp - tr);
     DebugTrace("自動範囲開始時間[%d]", start);
@@ -322,7 +323,7 @@ bool SetAutoModelScope(int32_t tspIndex, CModelWork& work, double tsp) {
     SeriesRow lastRow;
     if (!data1.GetRow(n - 1, lastRow)) {
         DebugTrace("[ERROR] Get Data");
-        return Fail(work);
+        return Fail(work, ModelFailure::kInternal);
     }
     const int32_t end = TruncInt(std::min(lastRow.Time, tsp + pd.GetKtend() * tr));
     const int32_t createMax =
@@ -334,7 +335,7 @@ bool SetAutoModelScope(int32_t tspIndex, CModelWork& work, double tsp) {
     // The range setters check against the automatic range, so that is stored first.
     if (!pd.SetModel_Range_Start(start) || !pd.SetModel_Range_End(pd.GetModel_Create_End())) {
         DebugTrace("[ERROR] Set tend");
-        return Fail(work);
+        return Fail(work, ModelFailure::kRangeOutsideLog);
     }
     DebugTrace("自動範囲終了時間[%d]", end);
     return true;
@@ -353,7 +354,7 @@ bool SelectModelRange(CModelWork& work, bool userRange) {
     const long n = data1.GetCount();
     if (n < 1 || n > kSeriesCapacity) {
         DebugTrace("[ERROR]Value=%ld", n);
-        return Fail(work);
+        return Fail(work, ModelFailure::kTooFewRows);
     }
     const SeriesRow* rows = data1.Rows();
     // An end beyond the last grid time (possible by up to one grid period)
@@ -374,28 +375,28 @@ bool SelectModelRange(CModelWork& work, bool userRange) {
     }
     // Keeping the previous run's indexes would model some other range.
     DebugTrace("[ERROR] Model range %d..%d not in Data1", s, e);
-    return Fail(work);
+    return Fail(work, ModelFailure::kRangeOutsideLog);
 }
 
 bool SetUselessMaxTime(int32_t tspIndex, double tsp, CModelWork& work) {
     DebugTrace("SetUselessMaxTime START");
     if (tsp < 0.0 || tspIndex < 1) {
         DebugTrace("[ERROR] Input Err! dtsp[%f] lDataCnt[%d]", tsp, tspIndex);
-        return Fail(work);
+        return Fail(work, ModelFailure::kStepAtStart);
     }
     CProjectData& pd = *GetProjectData();
     ModelScope& scope = work.Scope();
     SeriesRow endRow;
     if (!pd.Data1().GetRow(scope.EndIndex, endRow)) {
         DebugTrace("[ERROR] Get tend");
-        return Fail(work);
+        return Fail(work, ModelFailure::kInternal);
     }
     const double lmax1 = (endRow.Time - tsp) * pd.GetLmax1();
     DebugTrace("Lmax1[%f]", lmax1);
     double tr = 0.0;
     if (!GetRiseTime(tspIndex, scope.StartIndex, scope.EndIndex, work, tr)) {
         DebugTrace("[ERROR] Get tr");
-        return Fail(work);
+        return Fail(work, ModelFailure::kNoRise);
     }
     scope.RiseTime = tr;
     const double lmax2 = tr * pd.GetLmax2();
@@ -410,7 +411,7 @@ bool SetUselessMaxTime(int32_t tspIndex, double tsp, CModelWork& work) {
 bool RunMoveAverage(CModelWork& work, float period, SeriesRow* buffer) {
     if (period < 0.0f || buffer == nullptr) {
         DebugTrace("RunMoveAverage [ERROR] Input Err!");
-        return Fail(work);
+        return Fail(work, ModelFailure::kInternal);
     }
     CProjectData& pd = *GetProjectData();
     const CSeriesTable& data1 = pd.Data1();
@@ -422,7 +423,7 @@ bool RunMoveAverage(CModelWork& work, float period, SeriesRow* buffer) {
     DebugTrace("fMovingAveTime[%f] nMovingAveNum[%d]", windowTime, windowNum);
     if (scope.Count < 0 || !data1.CopyTo(scope.StartIndex, scope.Count, buffer)) {
         DebugTrace("[ERROR] Work data copy!");
-        return Fail(work);
+        return Fail(work, ModelFailure::kRangeOutsideLog);
     }
     const int32_t half = (windowNum - 1) / 2;
     const double edge = (windowNum - 1) * 0.5 - half;   // 0.5 for an even window, 0 for an odd one
@@ -432,7 +433,7 @@ bool RunMoveAverage(CModelWork& work, float period, SeriesRow* buffer) {
     const long n = data1.GetCount();
     if (n < 1 || n > kSeriesCapacity) {
         DebugTrace("RunMoveAverage [ERROR]Value=%ld", n);
-        return Fail(work);
+        return Fail(work, ModelFailure::kTooFewRows);
     }
     const SeriesRow* rows = data1.Rows();
     const long pad = static_cast<long>(half) + 1;   // data indexes c - pad .. c + pad per output row
@@ -483,7 +484,9 @@ bool RunMoveAverage(CModelWork& work, float period, SeriesRow* buffer) {
 bool ReSample2(float period, int32_t rowCount, const SeriesRow* buffer, CModelWork& work) {
     if (period <= 0.0f || rowCount < 1 || buffer == nullptr) {
         DebugTrace("[ERROR] Input Err! fReSampleTm[%f] lDataNum[%d]", period, rowCount);
-        return Fail(work);
+        return Fail(work, period <= 0.0f    ? ModelFailure::kSamplingPeriod
+                           : rowCount < 1 ? ModelFailure::kTooFewRows
+                                          : ModelFailure::kInternal);
     }
     const float gridPeriod = work.Scope().DeltaT;
     work.ClearSeries();
@@ -499,7 +502,7 @@ bool ReSample2(float period, int32_t rowCount, const SeriesRow* buffer, CModelWo
             if (k >= kSeriesCapacity) {
                 DebugTrace("ReSample2 [ERROR]Value=%ld", k);
                 work.SetSeriesCount(static_cast<int32_t>(kSeriesCapacity));
-                return Fail(work);
+                return Fail(work, ModelFailure::kGridTooLarge);
             }
             const double g = static_cast<double>(static_cast<float>(k) * period) + tFirst;
             SeriesRow& row = series[k];

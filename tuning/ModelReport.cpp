@@ -1,6 +1,7 @@
 #include "tuning/ModelReport.h"
 
 #include <array>
+#include <utility>
 
 #include "cli/Json.h"
 #include "identification/ModelJudge.h"
@@ -11,21 +12,47 @@ namespace varnex::tuning {
 std::string ModelJson(const ModelRunFacts& facts, const CModelWork& work) {
     const CProjectData& pd = *GetProjectData();
     const ModelCoefficients m = pd.GetModelCoefficients();
+    const ModelFailure reason = work.Failure();
+    // A failed run has no model: its figures are null, not zeros that read
+    // like one. An unstable model keeps its coefficients; its figures were
+    // never computed.
+    const bool model = facts.result;
+    const bool figures = model && reason != ModelFailure::kUnstableModel;
     cli::JsonWriter json;
-    json.BeginObject().Field("result", facts.result).Field("layout", facts.layout);
-    json.Field("delta_t", pd.GetDelta_t());
-    json.Key("a").BeginArray();
-    for (double v : m.A) json.Number(v);
-    json.EndArray().Key("b").BeginArray();
-    for (double v : m.B) json.Number(v);
-    json.EndArray();
-    json.Field("c", m.C)
-        .Field("dead_time", pd.GetD())
-        .Field("gain", pd.GetG())
-        .Field("time_constant", pd.GetF())
-        .Field("model_offset", pd.GetModelOffset())
-        .Field("err_average", pd.GetErr_Average())
-        .Field("err_average_limit", pd.GetErr_Average_Limit());
+    json.BeginObject().Field("result", facts.result);
+    json.Key("reason");
+    if (reason == ModelFailure::kNone) {
+        json.Null();
+    } else {
+        json.String(ModelFailureText(reason));
+    }
+    json.Field("reason_code", ModelFailureKey(reason)).Field("layout", facts.layout);
+    const auto number = [&json](const char* key, double value, bool present) {
+        json.Key(key);
+        if (present) {
+            json.Number(value);
+        } else {
+            json.Null();
+        }
+    };
+    number("delta_t", pd.GetDelta_t(), model);
+    for (const auto& [key, terms] : {std::pair{"a", &m.A}, std::pair{"b", &m.B}}) {
+        json.Key(key);
+        if (!model) {
+            json.Null();
+            continue;
+        }
+        json.BeginArray();
+        for (double v : *terms) json.Number(v);
+        json.EndArray();
+    }
+    number("c", m.C, model);
+    number("dead_time", pd.GetD(), model);
+    number("gain", pd.GetG(), figures);
+    number("time_constant", pd.GetF(), figures);
+    number("model_offset", pd.GetModelOffset(), figures);
+    number("err_average", pd.GetErr_Average(), model);
+    json.Field("err_average_limit", pd.GetErr_Average_Limit());
     json.Key("codes").BeginArray();
     for (int i = 0; i < 5; ++i) json.String(pd.GetE(i));
     json.EndArray();

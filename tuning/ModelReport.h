@@ -17,8 +17,11 @@ struct ModelRunFacts {
     std::optional<double> tsp;   // step time, s (none when it was not found)
 };
 
-// One JSON object: result, layout, delta_t, a, b, c, dead_time, gain,
-// time_constant, model_offset, err_average, err_average_limit, codes,
+// One JSON object: result, reason (the English text of work.Failure(), null
+// for none), reason_code (its key), layout, delta_t, a, b, c, dead_time,
+// gain, time_constant, model_offset, err_average (null without a model;
+// gain, time constant and offset also null for an unstable one),
+// err_average_limit, codes,
 // model_range, tsp, rise_time, step_height, lmax, grid_period, data1_count,
 // data2_count, input_num, output_num, sampling_width.
 std::string ModelJson(const ModelRunFacts& facts, const CModelWork& work);

@@ -329,7 +329,9 @@ bool CTuningJob::Model(TuningOutcome& out) {
     if (!ReSample1(*work)) {
         for (int i = 0; i < 5; ++i) pd.SetE(i, work->ResultCode()[static_cast<size_t>(i)]);
         out.modelJson = ModelJson(out.modelFacts, *work);
-        return Fail(out, "the log cannot be put on a uniform time grid", kMsgModelError);
+        return Fail(out, std::string("the log cannot be put on a uniform time grid: ") +
+                             ModelFailureText(work->Failure()),
+                    kMsgModelError);
     }
     // The PV axis follows the highest logged SP (our choice of the two maxima).
     double spMax = 0.0;
@@ -405,6 +407,8 @@ bool CTuningJob::Model(TuningOutcome& out) {
         for (const std::string& c : pd.GetE())
             if (!c.empty()) codes += (codes.empty() ? "" : " ") + c;
         return Fail(out, "the model cannot be used (" + (codes.empty() ? std::string("no model") : codes) +
+                             (work->Failure() == ModelFailure::kNone ? "" : std::string(": ") +
+                                                                               ModelFailureText(work->Failure())) +
                              "): take the data again");
     }
     // On to the simulation.

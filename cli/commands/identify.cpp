@@ -136,7 +136,13 @@ void TextReport(const RunFacts& facts, const CModelWork& work) {
     const CProjectData& pd = *GetProjectData();
     const ModelCoefficients m = pd.GetModelCoefficients();
     auto num = [](double v, int decimals = 6) { return FormatFixed(v, decimals); };
-    std::printf("result        %s\n", facts.result ? "model stored" : "failed");
+    const ModelFailure reason = work.Failure();
+    if (facts.result) {
+        std::printf("result        model stored%s%s\n", reason == ModelFailure::kNone ? "" : ", but ",
+                    ModelFailureText(reason));
+    } else {
+        std::printf("result        failed: %s\n", ModelFailureText(reason));
+    }
     std::string codes;
     for (int i = 0; i < 5; ++i) {
         if (pd.GetE(i).empty()) continue;
@@ -144,6 +150,13 @@ void TextReport(const RunFacts& facts, const CModelWork& work) {
         codes += pd.GetE(i);
     }
     std::printf("codes         %s\n", codes.empty() ? "-" : codes.c_str());
+    if (!facts.result) {
+        // No model: only what was found in the data.
+        std::printf("step time     %s\n", facts.tsp ? (num(*facts.tsp) + " s").c_str() : "not found");
+        std::printf("series        Data1 %ld rows (grid %s s)\n", pd.Data1().GetCount(),
+                    num(static_cast<double>(work.Scope().DeltaT)).c_str());
+        return;
+    }
     std::printf("delta_t       %s s\n", num(pd.GetDelta_t()).c_str());
     std::printf("a             %s %s %s %s %s\n", num(m.A[0], 15).c_str(), num(m.A[1], 15).c_str(),
                 num(m.A[2], 15).c_str(), num(m.A[3], 15).c_str(), num(m.A[4], 15).c_str());

@@ -97,6 +97,7 @@ TEST_F(CreateModelRun, ClearedRunFlagEndsWithSoftError) {
     P().SetModelRunFlg(false);
     EXPECT_FALSE(Identify(log));
     EXPECT_EQ(P().GetE(0), "EMSoft");
+    EXPECT_EQ(W().Failure(), ModelFailure::kCancelled);
     EXPECT_EQ(P().GetModelProgress(), 100);
 }
 
@@ -106,11 +107,10 @@ TEST_F(CreateModelRun, FailuresEndWithSoftError) {
     FopdtLog flat;
     flat.spAfter = flat.spBefore;
     flat.mvAfter = flat.mvBefore = 10.0;
-    CaptureTrace();
     EXPECT_FALSE(Identify(flat));
     EXPECT_EQ(P().GetE(0), "EMSoft");
     EXPECT_EQ(P().GetModelProgress(), 100);
-    EXPECT_NE(Trace().find("[ERROR]GetTsp()"), std::string::npos);
+    EXPECT_EQ(W().Failure(), ModelFailure::kNoStep);
 
     FopdtLog noMv;
     noMv.mvAfter = 0.0;
@@ -122,10 +122,45 @@ TEST_F(CreateModelRun, FailuresEndWithSoftError) {
     ASSERT_TRUE(ReSample1(W()));
     // A PV that rises without MV: the rise time exists, every fit is singular.
     for (long i = 100; i < 2000; ++i) P().Data1().Rows()[i].PV = 25.0 + (i - 100) * 0.05;
-    CaptureTrace();
     EXPECT_FALSE(CreateModel(W()));
     EXPECT_EQ(P().GetE(0), "EMSoft");
-    EXPECT_NE(Trace().find("[ERROR]SrchUselessTm()"), std::string::npos);
+    EXPECT_EQ(W().Failure(), ModelFailure::kNoFit);
+}
+
+// Each way a step response can be unusable gives its own reason; a good
+// log gives none, and a run after a failed one does not keep the old reason.
+TEST_F(CreateModelRun, FailureNamesItsReason) {
+    FopdtLog good;
+    FopdtLog flat;   // neither SP nor MV changes
+    flat.spAfter = flat.spBefore;
+    flat.mvAfter = flat.mvBefore = 10.0;
+    FopdtLog mvAtStart;   // MV rises from 0 at the second sample: no baseline
+    mvAtStart.spAfter = mvAtStart.spBefore;
+    mvAtStart.stepTime = 1.0;
+    FopdtLog noRise;   // the SP steps but the PV never moves
+    noRise.gain = 0.0;
+    FopdtLog oneRow;
+    oneRow.rows = 1;
+    const struct {
+        const char* name;
+        const FopdtLog& log;
+        ModelFailure reason;
+    } cases[] = {
+        {"flat", flat, ModelFailure::kNoStep},
+        {"good", good, ModelFailure::kNone},
+        {"MV step at the start", mvAtStart, ModelFailure::kStepAtStart},
+        {"no rise", noRise, ModelFailure::kNoRise},
+        {"one row", oneRow, ModelFailure::kTooFewRows},
+    };
+    for (const auto& c : cases) {
+        P().SetModel_Range_Start(0);
+        P().SetModel_Range_End(0);
+        P().SetModelRunFlg(true);
+        const bool ok = Identify(c.log);
+        EXPECT_EQ(ok, c.reason == ModelFailure::kNone) << c.name;
+        EXPECT_EQ(W().Failure(), c.reason) << c.name;
+        EXPECT_EQ(ModelFailureText(c.reason)[0] == '\0', c.reason == ModelFailure::kNone) << c.name;
+    }
 }
 
 // A run starts by clearing the previous model; Data1 read from a project

@@ -100,6 +100,48 @@ TEST_F(IdentifyCommand, FailedRunPrintsCodesAndExitsOne) {
     EXPECT_FALSE(Exists(dir + "/F_Data2.csv"));   // no Data2 after a failed run
 }
 
+// A failed run says why, in the JSON and in the text, and prints no model:
+// no coefficients or figures that could be taken for one (they were zeros).
+TEST_F(IdentifyCommand, FailedRunSaysWhyAndPrintsNoModel) {
+    FopdtLog flat;
+    flat.spAfter = flat.spBefore;
+    flat.mvAfter = flat.mvBefore = 10.0;
+    FopdtLog oneRow;
+    oneRow.rows = 1;
+    const struct {
+        const char* file;
+        const FopdtLog& log;
+        const char* code;
+        const char* text;
+    } cases[] = {
+        {"flat.csv", flat, "no_step", "no step found"},
+        {"one.csv", oneRow, "too_few_rows", "too few rows"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = WriteLog(c.log, c.file);
+        const CliRun json = Identify(path + " --json");
+        EXPECT_EQ(json.status, 1) << c.file;
+        EXPECT_NE(json.out.find("\"result\":false,\"reason\":\"" + std::string(c.text)), std::string::npos)
+            << json.out;
+        EXPECT_NE(json.out.find("\"reason_code\":\"" + std::string(c.code) + "\""), std::string::npos) << json.out;
+        for (const char* key : {"delta_t", "a", "b", "c", "dead_time", "gain", "time_constant", "model_offset",
+                                "err_average"})
+            EXPECT_NE(json.out.find("\"" + std::string(key) + "\":null"), std::string::npos) << key << json.out;
+
+        const CliRun text = Identify(path);
+        EXPECT_EQ(text.status, 1) << c.file;
+        EXPECT_NE(text.out.find("result        failed: " + std::string(c.text)), std::string::npos) << text.out;
+        for (const char* line : {"\na ", "\ngain ", "\ntime constant ", "\ndead time "})
+            EXPECT_EQ(text.out.find(line), std::string::npos) << line << text.out;
+    }
+    // A model carries no reason.
+    FopdtLog good;
+    const CliRun run = Identify(WriteLog(good, "good.csv") + " --json");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find("\"result\":true,\"reason\":null,\"reason_code\":\"none\""), std::string::npos)
+        << run.out;
+}
+
 // Bad options are refused before anything runs; a prefix cannot leave DIR.
 TEST_F(IdentifyCommand, RefusesBadOptions) {
     FopdtLog log;

@@ -27,6 +27,7 @@ TEST_F(Judge, SumOfAOfOneIsUnstable) {
     P().SetF(4.0);
     EXPECT_TRUE(MdlCreateResJudge(W()));
     EXPECT_EQ(Codes()[0], "EMUnstable");
+    EXPECT_EQ(W().Failure(), ModelFailure::kUnstableModel);
     EXPECT_EQ(Codes()[1], "");
     EXPECT_EQ(P().GetG(), 3.0);
     EXPECT_EQ(P().GetF(), 4.0);
@@ -102,8 +103,11 @@ TEST_F(Judge, OffsetOutOfRangeFails) {
     SetModel(0.9, 0.0, 0.0, 0.01, 0.0, 0.0, 200.0);   // offset 2000
     EXPECT_FALSE(MdlCreateResJudge(W()));
     EXPECT_EQ(Codes()[0], "EMSoft");
+    EXPECT_EQ(W().Failure(), ModelFailure::kOffsetOutOfRange);
+    W().ClearFailure();
     SetModel(0.9, 0.0, 0.0, 0.01, 0.0, 0.0, -30.1);   // offset -301
     EXPECT_FALSE(MdlCreateResJudge(W()));
+    EXPECT_EQ(W().Failure(), ModelFailure::kOffsetOutOfRange);
 }
 
 // The page is told of errors (23001) and of "WMError" (23000) only.

@@ -110,17 +110,23 @@ TEST_F(SeriesPrep, RecordWithoutGridRowIsSkippedByInterpolation) {
 }
 
 // No span to resample: one record, equal first and last times, or times
-// running backwards all fail without touching Data1.
+// running backwards all fail without touching Data1, each with its reason.
 TEST_F(SeriesPrep, LogWithoutPositiveSpanFails) {
-    const std::vector<std::vector<long>> cases = {{100}, {100, 500, 100}, {9000, 8000, 7000}};
-    for (const auto& times : cases) {
+    const struct {
+        std::vector<long> times;
+        ModelFailure reason;
+    } cases[] = {
+        {{100}, ModelFailure::kTooFewRows},
+        {{100, 500, 100}, ModelFailure::kTimesNotAdvancing},
+        {{9000, 8000, 7000}, ModelFailure::kTimesNotAdvancing},
+    };
+    for (const auto& c : cases) {
         P().Data1().SetCount(7);
         W().ResultCode()[0].clear();
-        FillLog(times, [](long) { return 1.0; });
-        CaptureTrace();
+        FillLog(c.times, [](long) { return 1.0; });
         EXPECT_FALSE(ReSample1(W()));
         EXPECT_EQ(W().ResultCode()[0], "EMSoft");
-        EXPECT_NE(Trace().find("ﾘｻﾝﾌﾟﾘﾝｸﾞ間隔0"), std::string::npos);
+        EXPECT_EQ(W().Failure(), c.reason) << c.times.size();
         EXPECT_EQ(P().Data1().GetCount(), 7);
     }
 }
@@ -143,11 +149,10 @@ TEST_F(SeriesPrep, GridBeyondTableCapacityFails) {
     for (long i = 0; i < 60000; ++i) times.push_back(std::lround(i * 99.9));
     FillLog(times, [](long i) { return static_cast<double>(i); });
     P().Data1().SetCount(5);
-    CaptureTrace();
     EXPECT_FALSE(ReSample1(W()));
     EXPECT_FLOAT_EQ(W().Scope().DeltaT, 0.9f);
     EXPECT_EQ(W().ResultCode()[0], "EMSoft");
-    EXPECT_NE(Trace().find("Set ReSampCnt"), std::string::npos);
+    EXPECT_EQ(W().Failure(), ModelFailure::kGridTooLarge);
     EXPECT_EQ(P().Data1().GetCount(), 5);
 }
 
@@ -244,6 +249,7 @@ TEST_F(RampScope, RangeEndBeyondDataIsClampedAndStartBeyondFails) {
     ASSERT_TRUE(P().SetModel_Range_End(1300));
     EXPECT_FALSE(SelectModelRange(W(), false));
     EXPECT_EQ(W().ResultCode()[0], "EMSoft");
+    EXPECT_EQ(W().Failure(), ModelFailure::kRangeOutsideLog);
 }
 
 // Reference moving average, summed term by term in window order.
@@ -336,6 +342,7 @@ TEST_F(SeriesPrep, SecondResamplingBeyondCapacityFails) {
     std::vector<SeriesRow> buf(P().Data1().Rows(), P().Data1().Rows() + 40000);
     EXPECT_FALSE(ReSample2(0.5f, 40000, buf.data(), W()));
     EXPECT_EQ(W().ResultCode()[0], "EMSoft");
+    EXPECT_EQ(W().Failure(), ModelFailure::kGridTooLarge);
     EXPECT_LE(W().SeriesCount(), kSeriesCapacity);
 }
 
