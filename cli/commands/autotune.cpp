@@ -9,6 +9,7 @@
 #include "cli/Args.h"
 #include "cli/Command.h"
 #include "cli/Json.h"
+#include "cli/OptionRange.h"
 #include "tuning/SimulationProject.h"
 #include "simulation/ATSimulation.h"
 #include "store/DebugTrace.h"
@@ -34,8 +35,7 @@ int RunAutotune(const std::vector<std::string>& argv) {
     const std::optional<std::string> dir = args.Get("--project");
     const std::optional<std::string> prefix = args.Get("--prefix");
     if (!dir || !prefix) return Usage("--project DIR and --prefix P are required");
-    const std::optional<double> sp1 = args.GetDouble("--sp1");
-    if (!args.Ok()) return Usage(args.Error());
+    if (args.Has("--sp1") && !args.GetDouble("--sp1")) return Usage(args.Error());
     if (auto trace = args.Get("--trace")) DebugTraceOpen(*trace);
 
     std::string error;
@@ -45,10 +45,24 @@ int RunAutotune(const std::vector<std::string>& argv) {
     }
     PrepareCurrentRun();
     CProjectData& pd = *GetProjectData();
+    // The AT set point within the set-point range of the project's input
+    // type and unit, as the simulation page's SP edit.
+    std::optional<double> sp1;
+    if (args.Has("--sp1")) {
+        const std::optional<NumberRange> range = StoreSetPointRange();
+        if (!range)
+            return Usage("--sp1: input type " + std::to_string(GetSettingData()->GetSensor_Type()) +
+                         " has no set-point range");
+        if (!GetInRange(args, "--sp1", *range, sp1, error)) return Usage(error);
+    }
     if (sp1) {
         SimResult r = pd.NowRun().GetResult();
         r.SP1 = *sp1;
-        pd.NowRun().SetResult(r);
+        if (!pd.NowRun().SetResult(r)) {
+            std::fprintf(stderr, "varnex-cli %s: the project's PID lies outside the ranges of the simulation page\n",
+                         kName);
+            return 1;
+        }
     }
 
     pd.SetATRunFlg(true);

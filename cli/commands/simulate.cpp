@@ -3,14 +3,15 @@
 
 #include <cmath>
 #include <cstdio>
-#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/Args.h"
 #include "cli/Command.h"
 #include "cli/Json.h"
+#include "cli/OptionRange.h"
 #include "tuning/SimulationProject.h"
 #include "simulation/Figures.h"
 #include "simulation/PIDController.h"
@@ -18,6 +19,7 @@
 #include "store/DebugTrace.h"
 #include "store/NumberFormat.h"
 #include "store/Store.h"
+#include "store/ValueTable.h"
 
 namespace varnex::cli {
 namespace {
@@ -31,64 +33,109 @@ int Usage(const std::string& message) {
     return 2;
 }
 
-// One numeric option through a validated setter; false with a message when
-// it is not a number or the setter refuses it.
-bool ApplyNumber(Args& args, const char* option, const std::function<bool(double)>& set, std::string& error) {
-    const std::optional<double> value = args.GetDouble(option);
-    if (!args.Ok()) {
-        error = args.Error();
-        return false;
-    }
-    if (value && !set(*value)) {
-        error = std::string(option) + " " + FormatFixed(*value, 6) + " is out of range";
-        return false;
-    }
-    return true;
+NumberRange Range(double low, double high, int decimals, bool whole = false) {
+    NumberRange r;
+    r.low = low;
+    r.high = high;
+    r.decimals = decimals;
+    r.whole = whole;
+    return r;
 }
 
+// A value the checks above accepted and the store's setter still refused.
+bool Refused(const char* option, std::string& error) {
+    error = std::string(option) + " was refused by the store";
+    return false;
+}
+
+// The conditions of the run, each checked against the range of the
+// condition dialog before the store's validated setter takes it.
 bool ApplyConditions(Args& args, std::string& error) {
     CSimRun& run = GetProjectData()->NowRun();
+    const bool decimal = IsDecimalType(GetSettingData()->GetSensor_Type());
+    std::optional<double> mvHigh, mvLow, rampUp, rampDown, rampUnit, step, stepStart, stepEnd, stable, power, factor;
+    if (!GetInRange(args, "--mv-high", Range(0.1, 100.0, 1), mvHigh, error) ||
+        !GetInRange(args, "--mv-low", Range(0.0, 99.9, 1), mvLow, error) ||
+        !GetInRange(args, "--ramp-up", decimal ? Range(0.0, 999.9, 1) : Range(0.0, 9999.0, 0), rampUp, error) ||
+        !GetInRange(args, "--ramp-down", decimal ? Range(-0.1, 999.9, 1) : Range(-1.0, 9999.0, 0), rampDown,
+                    error) ||
+        !GetInRange(args, "--ramp-unit", Range(0.0, 2.0, 0, true), rampUnit, error) ||
+        !GetInRange(args, "--step", Range(-100.0, 100.0, 1), step, error) ||
+        !GetInRange(args, "--step-start", Range(0.0, 99999.0, 0), stepStart, error) ||
+        !GetInRange(args, "--step-end", Range(0.0, 99999.0, 0), stepEnd, error) ||
+        !GetInRange(args, "--stable-range", Range(0.1, 100.0, 1), stable, error) ||
+        !GetInRange(args, "--power", Range(0.0, 100000.0, 0, true), power, error) ||
+        !GetInRange(args, "--heat-factor", Range(0.1, 10.0, 1), factor, error))
+        return false;
+    // The pairs as the dialog keeps them: the lower MV limit below the
+    // upper, the disturbance's start no later than its end.
+    const SimConditions& c = run.GetConditions();
+    const double high = mvHigh.value_or(c.MVUpperLimit);
+    const double low = mvLow.value_or(c.MVLowerLimit);
+    if ((mvHigh || mvLow) && !(low < high)) {
+        error = "--mv-low " + FormatFixed(low, 1) + " must lie below the MV upper limit " + FormatFixed(high, 1) +
+                " (--mv-high)";
+        return false;
+    }
+    const double start = stepStart.value_or(c.StepStartTime);
+    const double end = stepEnd.value_or(c.StepEndTime);
+    if ((stepStart || stepEnd) && !(start <= end)) {
+        error = "--step-start " + FormatFixed(start, 0) + " must not lie after the step's end " + FormatFixed(end, 0) +
+                " (--step-end)";
+        return false;
+    }
     auto f = [](double v) { return static_cast<float>(v); };
-    const bool ok =
-        ApplyNumber(args, "--mv-high", [&](double v) { return run.SetMVUpperLimit(f(v)); }, error) &&
-        ApplyNumber(args, "--mv-low", [&](double v) { return run.SetMVLowerLimit(f(v)); }, error) &&
-        ApplyNumber(args, "--ramp-up", [&](double v) { return run.SetSPRampUpVal(f(v)); }, error) &&
-        ApplyNumber(args, "--ramp-down", [&](double v) { return run.SetSPRampDownVal(f(v)); }, error) &&
-        ApplyNumber(args, "--ramp-unit",
-                    [&](double v) { return v == std::trunc(v) && run.SetSPRampTmUnit(static_cast<int>(v)); },
-                    error) &&
-        ApplyNumber(args, "--step", [&](double v) { return run.SetStepVal(f(v)); }, error) &&
-        ApplyNumber(args, "--step-start", [&](double v) { return run.SetStepStartTime(f(v)); }, error) &&
-        ApplyNumber(args, "--step-end", [&](double v) { return run.SetStepEndTime(f(v)); }, error) &&
-        ApplyNumber(args, "--stable-range", [&](double v) { return run.SetStableRange(f(v)); }, error) &&
-        ApplyNumber(args, "--power",
-                    [&](double v) { return v == std::trunc(v) && run.SetElectricPower(static_cast<int>(v)); },
-                    error) &&
-        ApplyNumber(args, "--heat-factor", [&](double v) { return run.SetHeatVolumeChg(f(v)); }, error);
-    if (!ok) return false;
+    if (mvHigh && !run.SetMVUpperLimit(f(*mvHigh))) return Refused("--mv-high", error);
+    if (mvLow && !run.SetMVLowerLimit(f(*mvLow))) return Refused("--mv-low", error);
+    if (rampUp && !run.SetSPRampUpVal(f(*rampUp))) return Refused("--ramp-up", error);
+    if (rampDown && !run.SetSPRampDownVal(f(*rampDown))) return Refused("--ramp-down", error);
+    if (rampUnit && !run.SetSPRampTmUnit(static_cast<int>(*rampUnit))) return Refused("--ramp-unit", error);
+    if (step && !run.SetStepVal(f(*step))) return Refused("--step", error);
+    if (stepStart && !run.SetStepStartTime(f(*stepStart))) return Refused("--step-start", error);
+    if (stepEnd && !run.SetStepEndTime(f(*stepEnd))) return Refused("--step-end", error);
+    if (stable && !run.SetStableRange(f(*stable))) return Refused("--stable-range", error);
+    if (power && !run.SetElectricPower(static_cast<int>(*power))) return Refused("--power", error);
+    if (factor && !run.SetHeatVolumeChg(f(*factor))) return Refused("--heat-factor", error);
     if (args.Has("--easy")) run.SetEasySim(true);
     return true;
 }
 
-// The result record's options, set as a whole through the store's validator.
+// A set point given on the command line: within the set-point range of the
+// project's input type and unit, as the simulation page's SP edits.
+bool GetSetPoint(Args& args, const char* option, std::optional<double>& value, std::string& error) {
+    if (!args.Has(option)) return true;
+    const std::optional<NumberRange> range = StoreSetPointRange();
+    if (!range) {
+        error = std::string(option) + ": input type " + std::to_string(GetSettingData()->GetSensor_Type()) +
+                " has no set-point range";
+        return false;
+    }
+    return GetInRange(args, option, *range, value, error);
+}
+
+// The result record's options, each checked against the range of its edit
+// on the simulation page, then set as a whole through the store's validator.
 bool ApplyResult(Args& args, std::string& error) {
     CSimRun& run = GetProjectData()->NowRun();
     SimResult r = run.GetResult();
-    const std::pair<const char*, double*> fields[] = {
-        {"--p", &r.SimP}, {"--i", &r.SimI},   {"--d", &r.SimD},           {"--alpha", &r.Alpha},
-        {"--sp0", &r.SP0}, {"--sp1", &r.SP1}, {"--chg-sp-time", &r.ChgSPTime},
+    std::optional<double> p, i, d, alpha, sp0, sp1, change;
+    if (!GetInRange(args, "--p", Range(0.1, 999.9, 1), p, error) ||
+        !GetInRange(args, "--i", StoreIdTimeRange(), i, error) ||
+        !GetInRange(args, "--d", StoreIdTimeRange(), d, error) ||
+        !GetInRange(args, "--alpha", Range(0.0, 1.0, 2), alpha, error) || !GetSetPoint(args, "--sp0", sp0, error) ||
+        !GetSetPoint(args, "--sp1", sp1, error) ||
+        !GetInRange(args, "--chg-sp-time", Range(0.0, 60000.0, 0), change, error))
+        return false;
+    const std::pair<const std::optional<double>*, double*> fields[] = {
+        {&p, &r.SimP}, {&i, &r.SimI}, {&d, &r.SimD}, {&alpha, &r.Alpha},
+        {&sp0, &r.SP0}, {&sp1, &r.SP1}, {&change, &r.ChgSPTime},
     };
-    for (const auto& [option, field] : fields) {
-        const std::optional<double> value = args.GetDouble(option);
-        if (!args.Ok()) {
-            error = args.Error();
-            return false;
-        }
-        if (value) *field = *value;
-    }
+    for (const auto& [value, field] : fields)
+        if (*value) *field = **value;
     if (!run.SetResult(r)) {
-        error = "refused: --p must be 0.1..999.9, --i and --d 0..9999 (0..999.9 with ID_TIME_UNIT 1), "
-                "--alpha 0..1, --chg-sp-time 0..100000";
+        error = "the project's PID or SP change time lies outside the ranges of the simulation page: give --p "
+                "0.1..999.9, --i and --d " +
+                RangeText(StoreIdTimeRange()) + ", --alpha 0..1, --chg-sp-time 0..60000";
         return false;
     }
     return true;
@@ -141,13 +188,10 @@ int RunSimulate(const std::vector<std::string>& argv) {
     }
     PrepareCurrentRun();
     if (!ApplyConditions(args, error) || !ApplyResult(args, error)) return Usage(error);
-    double endTime = DefaultEndTime();
-    const auto setEnd = [&](double v) {
-        if (v < 0.0) return false;
-        endTime = v;
-        return true;
-    };
-    if (!ApplyNumber(args, "--end", setEnd, error)) return Usage(error);
+    // The simulated span is the graph's time axis: 1..60000 s.
+    std::optional<double> end;
+    if (!GetInRange(args, "--end", Range(1.0, 60000.0, 0), end, error)) return Usage(error);
+    const double endTime = end.value_or(DefaultEndTime());
 
     CProjectData& pd = *GetProjectData();
     CSimRun& run = pd.NowRun();

@@ -28,9 +28,10 @@ struct CliResult {
     std::string out;
 };
 
-CliResult RunCli(const std::string& arguments) {
+// Runs the program; its standard error goes with its output when `withErrors`.
+CliResult RunCli(const std::string& arguments, bool withErrors = false) {
     CliResult result;
-    const std::string command = std::string(VARNEX_CLI) + " " + arguments + " 2>/dev/null";
+    const std::string command = std::string(VARNEX_CLI) + " " + arguments + (withErrors ? " 2>&1" : " 2>/dev/null");
     std::FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) return result;
     char buffer[4096];
@@ -142,6 +143,45 @@ TEST_F(SimulationCli, BadInputIsRefused) {
     EXPECT_EQ(RunCli("simulate --project " + m_Dir + " --prefix NONE --json").status, 1);
     EXPECT_EQ(RunCli("simulate --project " + m_Dir + " --prefix ../PJ").status, 1);
     EXPECT_EQ(RunCli("simulate --prefix PJ").status, 2);
+}
+
+// Options outside the ranges of the simulation page and its dialogs are
+// refused before any run, with a message that names the option and its
+// range: a set point of 1e57 used to run and print non-finite figures.
+TEST_F(SimulationCli, OptionsOutsideThePageRangesAreRefused) {
+    const struct {
+        const char* command;
+        const char* options;
+        const char* message;
+    } cases[] = {
+        {"simulate", "--sp1 1e57", "--sp1 1e+57 lies outside -200..1300 (the set-point range of input type 5 in degC)"},
+        {"simulate", "--sp0 -200.5", "--sp0 -200.5 lies outside -200..1300"},
+        {"simulate", "--chg-sp-time 60001", "--chg-sp-time 60001 lies outside 0..60000"},
+        {"simulate", "--end 0", "--end 0 lies outside 1..60000"},
+        {"simulate", "--end 1e300", "--end 1e+300 lies outside 1..60000"},
+        {"simulate", "--p 1000", "--p 1000 lies outside 0.1..999.9"},
+        {"simulate", "--i 10000", "--i 10000 lies outside 0..9999"},
+        {"simulate", "--d -1", "--d -1 lies outside 0..9999"},
+        {"simulate", "--alpha 1.01", "--alpha 1.01 lies outside 0.00..1.00"},
+        {"simulate", "--ramp-down -2", "--ramp-down -2 lies outside -1..9999"},
+        {"simulate", "--ramp-unit 3", "--ramp-unit 3 lies outside 0..2"},
+        {"simulate", "--step 100.5", "--step 100.5 lies outside -100.0..100.0"},
+        {"simulate", "--stable-range 100.1", "--stable-range 100.1 lies outside 0.1..100.0"},
+        {"simulate", "--power 1.5", "--power 1.5 lies outside 0..100000, whole numbers"},
+        {"simulate", "--heat-factor 0", "--heat-factor 0 lies outside 0.1..10.0"},
+        {"simulate", "--mv-high 40 --mv-low 50", "--mv-low 50.0 must lie below the MV upper limit 40.0"},
+        {"simulate", "--step-start 500 --step-end 100", "--step-start 500 must not lie after the step's end 100"},
+        {"autotune", "--sp1 1e57", "--sp1 1e+57 lies outside -200..1300"},
+        {"autotune", "--sp1 -1e300", "--sp1 -1e+300 lies outside -200..1300"},
+    };
+    for (const auto& c : cases) {
+        const CliResult cli = RunCli(std::string(c.command) + " " + Project() + " " + c.options + " --json", true);
+        EXPECT_EQ(cli.status, 2) << c.command << " " << c.options << "\n" << cli.out;
+        EXPECT_NE(cli.out.find(c.message), std::string::npos) << c.command << " " << c.options << "\n" << cli.out;
+        EXPECT_EQ(cli.out.find("\"ok\""), std::string::npos) << "ran anyway: " << c.options;
+    }
+    // The limits themselves are accepted.
+    EXPECT_EQ(RunCli("simulate " + Project() + " --sp1 1300 --sp0 -200 --end 60 --json").status, 0);
 }
 
 // autotune proposes the values the AT simulation gives for the same SP.
