@@ -23,6 +23,7 @@
 #include "cli/Args.h"
 #include "cli/Command.h"
 #include "cli/Json.h"
+#include "cli/VirtualOven.h"
 #include "comm/ComService.h"
 #include "comm/emulator/Emulator.h"
 #include "files/SettingFiles.h"
@@ -280,6 +281,16 @@ int RunTune(const std::vector<std::string>& argv) {
         std::string error;
         if (!emu::ParseProcessText(*text, process, error)) return Usage("--process: " + error);
     }
+    if (virtualController) {
+        // The experiment must be able to end on the simulated oven.
+        std::vector<std::pair<std::string, double>> setPoints = {{"--sp-start", *spStart},
+                                                                 {"--sp-rising", *spRising}};
+        if (withAt) setPoints.insert(setPoints.begin(), {"--sp-at", *spAt});
+        std::string why;
+        if (!CheckVirtualOven({process.gain, process.timeConstant, process.deadTime, process.ambient}, setPoints,
+                              why))
+            return Usage("the virtual oven: " + why);
+    }
     const std::string prefix = args.Get("--prefix").value_or("PJ1");
     std::string why;
     if (!IsUsablePrefix(prefix, why)) return Usage("--prefix " + why);
@@ -406,8 +417,10 @@ const char* const kDetails =
     "  --time-scale N     N times faster than real time: the virtual controller's speed\n"
     "                     (default 100: about a minute for the whole job), or that of\n"
     "                     an external emulator (varnex-cli emulate --speed N)\n"
-    "  --process K,T,L,A  the virtual oven: gain degC at 100 %, time constant s,\n"
-    "                     dead time s, ambient degC\n"
+    "  --process K,T,L,A  the virtual oven: gain degC at 100 % (above 0), time constant\n"
+    "                     s (1..36000), dead time s (0..3600), ambient degC; the set\n"
+    "                     points must lie within what it can hold (ambient + 5..95 %\n"
+    "                     of the gain, at least 2 degC from either end)\n"
     "  --json             print one JSON object (progress stays on stderr)\n"
     "  --trace FILE       write the diagnostic trace to FILE\n\n"
     "Set points are in the controller's unit, whole numbers or tenths by its input type.\n"

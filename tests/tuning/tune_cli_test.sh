@@ -4,7 +4,7 @@
 # dead time 15 s) so that the job takes seconds. A whole job with --write and
 # --json; a job stopped by SIGINT during the AT (exit status 3, controller
 # stopped, AT cancelled, write enable off, the AT log kept in a saved
-# project); options refused before anything starts.
+# project); options and ovens refused before anything starts.
 # Usage: tune_cli_test.sh VARNEX_CLI
 set -u
 cli=$1
@@ -98,6 +98,19 @@ for bad in "--virtual --port /dev/null" "--sp-start 100 --sp-rising 150" "--virt
     [ $? -eq 2 ] || fail "'$bad' was not refused as bad usage"
 done
 [ ! -e "$dir/bad" ] || fail "a refused command created its folder"
+
+# An oven on which the experiment cannot end is refused before anything starts
+# (a negative gain used to leave the job waiting for ever for its AT).
+for oven_bad in "-300,400,15,25:the gain K -300.0 must be above 0" \
+    "300,400,15,140:--sp-at 100.0 lies outside 155.0..425.0 degC" \
+    "100,400,15,25:--sp-rising 150.0 lies outside 30.0..120.0 degC"; do
+    # shellcheck disable=SC2086
+    "$cli" tune --virtual --process "${oven_bad%%:*}" --sp-at 100 --sp-start 100 --sp-rising 150 \
+        --dir "$dir/bad" >/dev/null 2>"$dir/err.txt"
+    [ $? -eq 2 ] || fail "the oven ${oven_bad%%:*} was not refused as bad usage"
+    grep -qF -- "${oven_bad#*:}" "$dir/err.txt" || fail "the oven ${oven_bad%%:*} was refused without its reason"
+done
+[ ! -e "$dir/bad" ] || fail "a refused oven created its folder"
 
 rm -rf "$dir"
 echo "tune_cli_test: ok"
