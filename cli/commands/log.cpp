@@ -20,6 +20,8 @@
 #include "cli/Args.h"
 #include "cli/Command.h"
 #include "comm/ComService.h"
+#include "files/FileCSV.h"
+#include "files/SeriesFiles.h"
 #include "logging/LoggingRules.h"
 #include "logging/LoggingSession.h"
 #include "platform/Clock.h"
@@ -162,7 +164,7 @@ int RunLog(const std::vector<std::string>& argv) {
                {"--interval", 1},
                {"--time-scale", 1},
                {"--trace", 1}},
-              {"--no-at", "--no-stop"});
+              {"--no-at", "--no-stop", "--overwrite"});
     const std::optional<double> spAt = args.GetDouble("--sp-at");
     const std::optional<double> spStart = args.GetDouble("--sp-start");
     const std::optional<double> spRising = args.GetDouble("--sp-rising");
@@ -187,6 +189,20 @@ int RunLog(const std::vector<std::string>& argv) {
     std::error_code ec;
     std::filesystem::create_directories(*dir, ec);
     if (!std::filesystem::is_directory(*dir, ec)) return Fail("cannot create the folder " + *dir);
+    // An earlier run's logs of the same prefix are kept unless the user says
+    // otherwise: refused before the controller is touched.
+    const std::vector<std::string> logPaths = {MakeProjectFilePath(*dir, *prefix, CLog_AT::kFileName),
+                                               MakeProjectFilePath(*dir, *prefix, CLog_AT::kDataFileName)};
+    std::vector<std::string> earlier;
+    for (const std::string& path : logPaths)
+        if (std::filesystem::exists(std::filesystem::symlink_status(path, ec))) earlier.push_back(path);
+    const bool overwrite = args.Has("--overwrite");
+    if (!earlier.empty() && !overwrite) {
+        std::string list;
+        for (const std::string& path : earlier) list += (list.empty() ? "" : ", ") + path;
+        return Fail("the folder already holds logs of the prefix " + *prefix + " (" + list +
+                    "): choose another --prefix or --dir, or give --overwrite to replace them");
+    }
 
     const double factor = scale.value_or(1.0);
     CRunClocks clocks(factor);
@@ -255,6 +271,14 @@ int RunLog(const std::vector<std::string>& argv) {
                 s->GetStopControl() ? "stopped" : "left running", "; Ctrl-C stops the run");
     std::fflush(stdout);
 
+    // --overwrite: both earlier logs go, so that the folder never holds the
+    // AT log of one run beside the data log of another.
+    for (const std::string& path : earlier) {
+        if (!std::filesystem::remove(path, ec) && ec)
+            return Fail("cannot remove the earlier log " + path + ": " + ec.message());
+        std::printf("earlier log removed: %s\n", path.c_str());
+    }
+
     CPrinter printer(decimals);
     CLoggingSession session(*runClock, makeService, &printer);
     LoggingRunResult r;
@@ -314,6 +338,9 @@ const char* const kDetails =
     "  --sp-start X       set point to settle at before the step\n"
     "  --sp-rising X      set point of the step (not 0)\n"
     "  --no-at            no auto-tuning first: start with settling at SP_Start\n"
+    "  --overwrite        replace the logs of an earlier run with the same prefix in\n"
+    "                     DIR (without it such a run is refused); both are removed\n"
+    "                     when the run begins\n"
     "  --no-stop          leave the controller running after a normal end (a stop by\n"
     "                     Ctrl-C or an error always switches it to STOP)\n"
     "  --interval S       sampling period, 1..100 s (default 1)\n"
@@ -327,6 +354,7 @@ const char* const kDetails =
 const CommandRegistration kRegistration({
     "log",
     "log [--port PATH] --dir DIR --prefix P [--sp-at X] --sp-start X --sp-rising X [--no-at] [--no-stop] "
+    "[--overwrite] "
     "[--interval S] [--time-scale N] [--trace FILE]",
     "Run a logging experiment on the controller and write the AT and data logs.",
     RunLog,

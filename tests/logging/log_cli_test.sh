@@ -46,6 +46,38 @@ rising=$(grep -c '^[0-9:]* rising ' "$dir/log.out")
 [ "$rising" -eq "$records" ] || fail "$rising rising samples printed, $records written"
 head -n 1 "$dir/out/PJ1_Log_data.csv" | grep -q '^Date,Time,SP,PV,MV' || fail "data log header"
 
+# A second run into the same folder and prefix is refused before the
+# controller is touched; the earlier logs stay as they were.
+: >"$dir/emu.err"
+before=$(cat "$dir/out/PJ1_Log_AT.csv" "$dir/out/PJ1_Log_data.csv" | cksum)
+"$cli" log --port "$link" --dir "$dir/out" --prefix PJ1 --no-at --sp-start 100 --sp-rising 150 \
+    --time-scale 100 >"$dir/log.out" 2>"$dir/log.err"
+rc=$?
+[ $rc -eq 1 ] || fail "a run over an earlier run's logs ended with $rc"
+grep -q "already holds logs of the prefix PJ1 .*give --overwrite" "$dir/log.err" || fail "no message about the earlier logs"
+[ "$(cat "$dir/out/PJ1_Log_AT.csv" "$dir/out/PJ1_Log_data.csv" | cksum)" = "$before" ] ||
+    fail "the refused run changed the earlier logs"
+[ ! -s "$dir/emu.err" ] || fail "the refused run talked to the controller"
+
+# With --overwrite both earlier logs go when the run begins, so a run without
+# AT, stopped before its rising phase, leaves no log of the earlier run.
+"$cli" log --port "$link" --dir "$dir/out" --prefix PJ1 --no-at --sp-start 100 --sp-rising 150 \
+    --time-scale 100 --overwrite >"$dir/log.out" 2>"$dir/log.err" &
+run=$!
+i=0
+while ! grep -q '^phase 2' "$dir/log.out"; do
+    i=$((i + 1))
+    [ $i -gt 100 ] && fail "the overwriting run did not reach phase 2 in 10 s"
+    sleep 0.1
+done
+kill -INT $run
+wait $run
+rc=$?
+[ $rc -eq 3 ] || fail "the overwriting run stopped by SIGINT ended with $rc"
+grep -q "^earlier log removed: $dir/out/PJ1_Log_AT.csv$" "$dir/log.out" || fail "the removal was not reported"
+[ ! -e "$dir/out/PJ1_Log_AT.csv" ] && [ ! -e "$dir/out/PJ1_Log_data.csv" ] ||
+    fail "an earlier log was left beside the overwriting run"
+
 # Stopped by SIGINT while settling or earlier.
 : >"$dir/emu.err"
 "$cli" log --port "$link" --dir "$dir/out2" --prefix PJ2 --no-at --sp-start 100 --sp-rising 150 \
