@@ -2,6 +2,7 @@
 // tuning job without a window.
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -60,6 +61,10 @@ const std::vector<Command>& Commands() { return Registry(); }
 
 int main(int argc, char** argv) {
     using namespace varnex::cli;
+    // A closed pipe on standard output or error must not end the program on
+    // the spot (a run would leave the controller running): writes fail with
+    // EPIPE instead, and the long commands stop their run the safe way.
+    std::signal(SIGPIPE, SIG_IGN);
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) {
         PrintHelp(stderr);

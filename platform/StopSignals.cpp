@@ -9,6 +9,7 @@ CStopSignals::CStopSignals(std::function<void(int)> onSignal) : m_OnSignal(std::
     sigaddset(&m_Set, SIGINT);
     sigaddset(&m_Set, SIGTERM);
     sigaddset(&m_Set, SIGHUP);
+    sigaddset(&m_Set, SIGQUIT);
     pthread_sigmask(SIG_BLOCK, &m_Set, &m_Old);
     m_Thread = std::thread([this] {
         for (;;) {

@@ -1,6 +1,6 @@
 #pragma once
 // Ctrl-C for a long job on the command line. While a CStopSignals lives,
-// SIGINT, SIGTERM and SIGHUP are blocked in the creating thread (and so in
+// SIGINT, SIGTERM, SIGHUP and SIGQUIT are blocked in the creating thread (and so in
 // every thread it starts afterwards: no system call of a worker is
 // interrupted) and taken by one thread with sigwait, which calls `onSignal`
 // there. `onSignal` runs on that thread, not in a signal handler, so it may

@@ -3,12 +3,16 @@
 // settling at SP_Start, the step to SP_Rising and the watched response. The
 // AT phase goes to <prefix>_Log_AT.csv and the rising phase to
 // <prefix>_Log_data.csv in the given folder. Prints one line per phase
-// change and one per sample; Ctrl-C (SIGINT, also SIGTERM and SIGHUP) stops
-// the run the way the page's STOP does: controller to STOP, AT cancelled,
-// write enable as found, files complete.
+// change and one per sample; Ctrl-C (SIGINT, also SIGTERM, SIGHUP, SIGQUIT)
+// and a closed standard output stop the run the way the page's STOP does:
+// controller to STOP, AT off, write enable as found, files complete.
+// The end tells which of those the controller acknowledged.
 
 
 #include <algorithm>
+#include <cerrno>
+#include <functional>
+#include <mutex>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -19,9 +23,12 @@
 
 #include "cli/Args.h"
 #include "cli/Command.h"
+#include "cli/Messages.h"
+#include "cli/RunEnd.h"
 #include "comm/ComService.h"
 #include "files/FileCSV.h"
 #include "files/SeriesFiles.h"
+#include "files/SettingFiles.h"
 #include "logging/LoggingRules.h"
 #include "logging/LoggingSession.h"
 #include "platform/Clock.h"
@@ -90,32 +97,35 @@ bool CarriesDecimals(double value, bool decimal) {
 std::string Number(double v, int decimals) { return FormatFixed(v, decimals); }
 
 // Prints the run's notifications (called on the main thread by the session).
+// A standard output whose reader has gone (a closed pipe) is reported once
+// through `onReaderLeft`.
 class CPrinter : public ILoggingObserver {
 public:
-    explicit CPrinter(int decimals) : m_Decimals(decimals) {}
+    CPrinter(int decimals, std::function<void()> onReaderLeft)
+        : m_Decimals(decimals), m_OnReaderLeft(std::move(onReaderLeft)) {}
+
+    bool OutputLost() const { return m_OutputLost; }
 
     void OnLoggingPhase(int phase) override {
         std::printf("phase %d %s\n", phase, PhaseName(phase));
-        std::fflush(stdout);
+        Flush();
     }
     void OnLoggingError(int code) override {
         std::fprintf(stderr, "%s: a set-point write failed: result %d (%s); ending the run\n", kName, code,
                      ComResultText(code).c_str());
     }
     void OnLoggingMessage(int id) override {
-        std::string text = LoadString(id);
-        std::replace(text.begin(), text.end(), '\n', ' ');
-        const char* gist = id == kMsgCannotStopController
-                               ? "THE CONTROLLER COULD NOT BE SWITCHED TO STOP: switch the heater power off"
-                               : "communication failed while leaving the controller safe";
-        std::fprintf(stderr, "%s: %s\n  %s\n", kName, gist, text.c_str());
+        const std::string warning = SafetyWarning(id);
+        std::fprintf(stderr, "%s: %s\n", kName,
+                     warning.empty() ? ("message " + std::to_string(id) + ": " + TableText(id, "    ")).c_str()
+                                     : warning.c_str());
     }
     void OnLoggingSample(const LoggingSample& s) override {
         const std::string time = logging::FormatLogTime(s.localTime).substr(0, 8);
         std::printf("%s %-8s PV %s SP %s MV %s%%%s  %s\n", time.c_str(), PhaseName(s.phase),
                     Number(s.pv, m_Decimals).c_str(), Number(s.sp, m_Decimals).c_str(), Number(s.mv, 1).c_str(),
                     s.fresh ? "" : " (read failed: last values repeated)", Progress(s).c_str());
-        std::fflush(stdout);
+        Flush();
     }
 
 private:
@@ -150,7 +160,16 @@ private:
         }
     }
 
+    void Flush() {
+        if (m_OutputLost) return;
+        if (std::fflush(stdout) == 0 || errno != EPIPE) return;
+        m_OutputLost = true;
+        if (m_OnReaderLeft) m_OnReaderLeft();
+    }
+
     int m_Decimals;
+    std::function<void()> m_OnReaderLeft;
+    bool m_OutputLost = false;
 };
 
 int RunLog(const std::vector<std::string>& argv) {
@@ -185,6 +204,32 @@ int RunLog(const std::vector<std::string>& argv) {
     if (scale && !(*scale > 0.0 && *scale <= 10000.0)) return Usage("--time-scale must lie above 0 and at most 10000");
     if (*spRising == 0.0) return Usage("--sp-rising must not be 0");
     if (auto trace = args.Get("--trace")) DebugTraceOpen(*trace);
+    // The application configuration's language for the table texts.
+    if (CElse().LoadAppConfig()) UseConfiguredLanguage();
+
+    // Ctrl-C, SIGTERM, SIGHUP and SIGQUIT are taken by one thread from here
+    // on (before any other thread exists): before the run they end the
+    // command without a change to the controller, during the run they stop
+    // it the safe way, and a second one changes nothing of that.
+    std::mutex stopLock;
+    CLoggingSession* running = nullptr;
+    bool stopAsked = false;
+    const auto requestStop = [&](const std::string& cause) {
+        std::lock_guard<std::mutex> lock(stopLock);
+        if (stopAsked) {
+            std::fprintf(stderr, "%s: %s again: the safe stop is under way; let it end\n", kName, cause.c_str());
+        } else {
+            std::fprintf(stderr, "%s: %s: stopping the run safely (STOP, AT cancel, write enable as found)\n",
+                         kName, cause.c_str());
+        }
+        stopAsked = true;
+        if (running != nullptr) running->RequestStop();
+    };
+    const auto stoppedEarly = [&] {
+        std::lock_guard<std::mutex> lock(stopLock);
+        return stopAsked;
+    };
+    CStopSignals signals([&](int signal) { requestStop("signal " + std::to_string(signal)); });
 
     std::error_code ec;
     std::filesystem::create_directories(*dir, ec);
@@ -229,6 +274,10 @@ int RunLog(const std::vector<std::string>& argv) {
         if (const int rc = service->LoadSettings(settings))
             return Fail("reading the controller's settings failed: result " + std::to_string(rc) + " (" +
                         ComResultText(rc) + ")");
+    }
+    if (stoppedEarly()) {
+        std::printf("stopped before the run: nothing was changed on the controller\n");
+        return kExitStopped;
     }
     if (!s->SetSensor_Type(settings.Sensor_Type) || !s->SetTemp_Unit(settings.Temp_Unit) ||
         !s->SetID_TIME_UNIT(settings.ID_TIME_UNIT))
@@ -279,17 +328,21 @@ int RunLog(const std::vector<std::string>& argv) {
         std::printf("earlier log removed: %s\n", path.c_str());
     }
 
-    CPrinter printer(decimals);
+    CPrinter printer(decimals, [&] { requestStop("standard output was closed (its reader left)"); });
     CLoggingSession session(*runClock, makeService, &printer);
-    LoggingRunResult r;
     {
-        CStopSignals signals([&session](int signal) {
-            std::fprintf(stderr, "%s: signal %d: stopping the run (controller to STOP, AT cancelled)\n", kName,
-                         signal);
-            session.RequestStop();
-        });
-        r = session.Run();
+        std::lock_guard<std::mutex> lock(stopLock);
+        running = &session;
+        // A stop asked for just now ends the run as soon as it has started.
+        if (stopAsked) session.RequestStop();
     }
+    const LoggingRunResult r = session.Run();
+    {
+        std::lock_guard<std::mutex> lock(stopLock);
+        running = nullptr;
+    }
+    // With the reader of standard output gone, what follows goes to standard error.
+    std::FILE* out = printer.OutputLost() ? stderr : stdout;
 
     int status = 0;
     switch (r.end) {
@@ -304,10 +357,10 @@ int RunLog(const std::vector<std::string>& argv) {
             break;
         }
         case LoggingRunResult::kCompleted:
-            std::printf("run completed\n");
+            std::fprintf(out, "run completed\n");
             break;
         case LoggingRunResult::kStopped:
-            std::printf("run stopped in phase %d (%s)\n", r.lastPhase, PhaseName(r.lastPhase));
+            std::fprintf(out, "run stopped in phase %d (%s)\n", r.lastPhase, PhaseName(r.lastPhase));
             status = kExitStopped;
             break;
         case LoggingRunResult::kError:
@@ -316,16 +369,26 @@ int RunLog(const std::vector<std::string>& argv) {
             status = 1;
             break;
     }
-    for (int id : r.messages) {
-        if (id == kMsgCannotStopController) status = 1;
+    // What the stop did to the controller, as far as it is known; a safety
+    // command that failed or is not confirmed makes the run a failure.
+    if (r.end != LoggingRunResult::kNotStarted || !r.messages.empty()) {
+        const bool stopSent = r.end != LoggingRunResult::kCompleted || s->GetStopControl();
+        const SafeStopState safe = SafeStopFromMessages(r.messages, stopSent);
+        if (SafeStopFailed(safe)) {
+            std::fprintf(stderr, "%s: %s\n", kName, SafeStopLine(safe).c_str());
+            status = 1;
+        } else {
+            std::fprintf(out, "%s\n", SafeStopLine(safe).c_str());
+        }
     }
     if (r.writeFailures > 0 || r.fileOpenFailed) {
         std::fprintf(stderr, "%s: %ld record(s) could not be written to the log files\n", kName, r.writeFailures);
         status = 1;
     }
-    if (!r.atLogPath.empty()) std::printf("AT log: %s (%ld records)\n", r.atLogPath.c_str(), r.atRecords);
-    if (!r.dataLogPath.empty()) std::printf("data log: %s (%ld records)\n", r.dataLogPath.c_str(), r.dataRecords);
-    std::fflush(stdout);
+    if (!r.atLogPath.empty()) std::fprintf(out, "AT log: %s (%ld records)\n", r.atLogPath.c_str(), r.atRecords);
+    if (!r.dataLogPath.empty())
+        std::fprintf(out, "data log: %s (%ld records)\n", r.dataLogPath.c_str(), r.dataRecords);
+    std::fflush(out);
     return status;
 }
 

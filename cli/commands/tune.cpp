@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
 #include <cstdio>
 #include <ctime>
 #include <memory>
@@ -23,6 +25,8 @@
 #include "cli/Args.h"
 #include "cli/Command.h"
 #include "cli/Json.h"
+#include "cli/Messages.h"
+#include "cli/RunEnd.h"
 #include "cli/VirtualOven.h"
 #include "comm/ComService.h"
 #include "comm/emulator/Emulator.h"
@@ -56,15 +60,6 @@ int Usage(const std::string& text) {
     return 2;
 }
 
-// A string of the table, its further lines indented under the first.
-std::string MessageText(int id) {
-    std::string out;
-    for (char c : LoadString(id)) {
-        out.push_back(c);
-        if (c == '\n') out += "    ";
-    }
-    return out;
-}
 
 std::string Clock(std::int64_t seconds) {
     char buf[32];
@@ -88,20 +83,32 @@ const char* PhaseName(int phase) {
 // The progress line on the terminal (stderr): which step runs and how far
 // it is. On a terminal one line is rewritten in place; otherwise a line is
 // printed per step, phase and quarter of the model run.
+//
+// A reader of standard output or error that has gone (a closed pipe) is
+// reported once through the callback given to WatchReaders.
 class CProgressLine : public ITuningObserver {
 public:
     CProgressLine() : m_Tty(::isatty(STDERR_FILENO) == 1) {}
     ~CProgressLine() override { EndLine(); }
 
+    void WatchReaders(std::function<void(const std::string& cause)> onReaderLeft) {
+        m_OnReaderLeft = std::move(onReaderLeft);
+    }
+    // The step that runs now (any thread).
+    TuningStep Step() const { return m_Step.load(); }
+
     void OnStep(TuningStep step) override {
+        m_Step.store(step);
         EndLine();
         std::fprintf(stderr, "[%d/%d] %s\n", static_cast<int>(step), kTuningStepCount, StepName(step));
+        CheckReaders();
     }
     void OnLoggingPhase(int phase) override {
         m_Phase = phase;
         if (!m_Tty) std::fprintf(stderr, "  logging phase: %s, %s elapsed\n", PhaseName(phase), Clock(m_Elapsed).c_str());
     }
     void OnLoggingSample(const LoggingSample& s) override {
+        CheckReaders();
         if (m_FirstSample < 0) m_FirstSample = s.calendarSeconds;
         m_Elapsed = s.calendarSeconds - m_FirstSample;
         if (!m_Tty) {
@@ -149,7 +156,13 @@ public:
     }
     void OnMessage(int id) override {
         EndLine();
-        std::fprintf(stderr, "  message %d: %s\n", id, MessageText(id).c_str());
+        // The warnings about the controller's state come with an English line.
+        const std::string warning = SafetyWarning(id);
+        if (!warning.empty()) {
+            std::fprintf(stderr, "  %s\n", warning.c_str());
+        } else {
+            std::fprintf(stderr, "  message %d: %s\n", id, TableText(id, "    ").c_str());
+        }
     }
     void EndLine() {
         if (m_Open) std::fputs("\n", stderr);
@@ -157,6 +170,14 @@ public:
     }
 
 private:
+    void CheckReaders() {
+        if (m_ReaderLeft || !m_OnReaderLeft) return;
+        // Standard output is written only at the end, so both are watched.
+        if (!ReaderLeft(STDERR_FILENO) && !ReaderLeft(STDOUT_FILENO)) return;
+        m_ReaderLeft = true;
+        m_OnReaderLeft("the reader of the output left (a closed pipe)");
+    }
+
     void Draw(const std::string& text) {
         std::fprintf(stderr, "\r\033[K%s", text.c_str());
         std::fflush(stderr);
@@ -164,6 +185,9 @@ private:
     }
 
     bool m_Tty;
+    std::atomic<TuningStep> m_Step{TuningStep::kNone};
+    std::function<void(const std::string&)> m_OnReaderLeft;
+    bool m_ReaderLeft = false;
     bool m_Open = false;
     int m_Phase = LOGGING_PHASE_NONE;
     int m_Quarter = -1;
@@ -299,26 +323,45 @@ int RunTune(const std::vector<std::string>& argv) {
     if (auto trace = args.Get("--trace")) DebugTraceOpen(*trace);
 
     // The model and AT constants of the application configuration, when the
-    // program has one beside it (else the built-in defaults).
-    if (!CElse().LoadAppConfig())
+    // program has one beside it (else the built-in defaults), and its language.
+    if (!CElse().LoadAppConfig()) {
         std::fprintf(stderr, "%s: no Else.csv beside the program: built-in constants in use\n", kName);
+    } else if (std::string error; !UseConfiguredLanguage(&error)) {
+        std::fprintf(stderr, "%s: %s: built-in texts in use\n", kName, error.c_str());
+    }
 
     // Ctrl-C (also SIGTERM, SIGHUP) is taken by one thread from here on:
     // blocked before the first other thread (the virtual controller's)
     // exists, so that no thread can take the signal with its default action.
+    // A reader of the output that leaves stops the job the same way. What a
+    // stop does depends on the step: an exchange with the controller is
+    // finished first, a logging run stops the safe way.
     std::mutex stopLock;
     CTuningJob* running = nullptr;
     bool stopEarly = false;
+    bool stopAsked = false;
     CProgressLine progress;
-    CStopSignals signals([&](int signal) {
+    const auto requestStop = [&](const std::string& cause) {
         std::lock_guard<std::mutex> lock(stopLock);
-        std::fprintf(stderr, "\n%s: signal %d: stopping the job (controller to STOP, AT cancelled)\n", kName, signal);
+        const TuningStep step = progress.Step();
+        const char* what = step == TuningStep::kSettings
+                               ? "the settings read under way is finished first, then the job stops"
+                           : step == TuningStep::kLogging
+                               ? "stopping the logging run safely (STOP, AT cancel, write enable as found)"
+                           : step == TuningStep::kWrite
+                               ? "the write to the controller under way is finished first (it is never cut short)"
+                           : step == TuningStep::kSave ? "the project is being saved; the job ends after it"
+                                                       : "stopping the job at the next step";
+        std::fprintf(stderr, "\n%s: %s%s: %s\n", kName, cause.c_str(), stopAsked ? " again" : "", what);
+        stopAsked = true;
         if (running != nullptr) {
             running->RequestStop();
         } else {
             stopEarly = true;
         }
-    });
+    };
+    CStopSignals signals([&](int signal) { requestStop("signal " + std::to_string(signal)); });
+    progress.WatchReaders(requestStop);
 
     CRunClocks clocks(factor);
     IClock* runClock = &clocks.Run();
@@ -385,18 +428,43 @@ int RunTune(const std::vector<std::string>& argv) {
         if (!out.projectPath.empty()) std::printf("project: %s\n", out.projectPath.c_str());
         if (!out.chartPath.empty()) std::printf("chart:   %s\n", out.chartPath.c_str());
     }
-    std::fflush(stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0)
+        std::fprintf(stderr, "%s: the results could not be written to standard output%s\n", kName,
+                     out.projectPath.empty() ? "" : ("; the project is saved as " + out.projectPath).c_str());
+    const bool outputLost = std::ferror(stdout) != 0;
+
+    // What the logging run's stop did to the controller: a safety command
+    // that failed or is not confirmed makes the job a failure.
+    bool unsafe = false;
+    if (out.logged && out.logging.end != LoggingRunResult::kNotStarted) {
+        const SafeStopState safe = SafeStopFromMessages(out.logging.messages, true);
+        unsafe = SafeStopFailed(safe);
+        std::fprintf(stderr, "%s%s\n", unsafe ? "varnex-cli tune: " : "", SafeStopLine(safe).c_str());
+    }
+    int status = 1;
     switch (out.end) {
         case TuningOutcome::kCompleted:
-            return 0;
+            if (job.StopRequested()) {
+                // The stop came while the last steps ran; they are never cut short.
+                std::fprintf(stderr, "%s: the stop came during the job's last steps, which were finished: %s\n",
+                             kName,
+                             out.written       ? "the proposed PID was written to the controller"
+                             : out.writeAsked ? ("the proposed PID was not written: " + out.writeRefusal).c_str()
+                                              : "nothing was written to the controller");
+            }
+            status = 0;
+            break;
         case TuningOutcome::kStopped:
-            std::fprintf(stderr, "%s: stopped by the user during %s\n", kName, StepName(out.lastStep));
-            return kExitStopped;
+            std::fprintf(stderr, "%s: stopped during %s\n", kName, StepName(out.lastStep));
+            status = kExitStopped;
+            break;
         case TuningOutcome::kFailed:
+            std::fprintf(stderr, "%s: %s: %s\n", kName, StepName(out.lastStep), out.error.c_str());
+            status = 1;
             break;
     }
-    std::fprintf(stderr, "%s: %s: %s\n", kName, StepName(out.lastStep), out.error.c_str());
-    return 1;
+    if (unsafe || (outputLost && status == 0)) status = 1;
+    return status;
 }
 
 const char* const kDetails =
@@ -424,9 +492,13 @@ const char* const kDetails =
     "  --json             print one JSON object (progress stays on stderr)\n"
     "  --trace FILE       write the diagnostic trace to FILE\n\n"
     "Set points are in the controller's unit, whole numbers or tenths by its input type.\n"
-    "Ctrl-C stops the job at any point: the controller is left stopped with AT cancelled\n"
-    "and write enable as found; what was logged is kept and saved as the project.\n"
-    "Exit status: 0 completed, 3 stopped (Ctrl-C), 1 failed, 2 bad usage.\n";
+    "Ctrl-C (also SIGTERM, SIGHUP, SIGQUIT) or a reader of the output that leaves stops\n"
+    "the job at any point: a logging run is stopped with STOP, AT cancel and write enable\n"
+    "as found; a settings read or a write under way is finished first; what was logged is\n"
+    "kept and saved as the project. The end tells which safety commands the controller\n"
+    "acknowledged.\n"
+    "Exit status: 0 completed, 3 stopped, 1 failed (also when the controller could not be\n"
+    "confirmed safe), 2 bad usage.\n";
 
 const CommandRegistration kRegistration({
     "tune",

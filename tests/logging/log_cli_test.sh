@@ -1,8 +1,10 @@
 #!/bin/sh
 # varnex-cli log against varnex-cli emulate: a whole experiment at 100 x
-# speed with its phase and sample lines and both log files, a run stopped by
-# SIGINT (controller to STOP, write enable restored, exit status 3), and
-# options refused before the controller is touched.
+# speed with its phase and sample lines and both log files, runs stopped by
+# SIGINT, SIGHUP, SIGQUIT and by a reader of the output that leaves
+# (controller to STOP, AT cancelled, write enable restored, exit status 3),
+# earlier logs kept unless --overwrite, and options refused before the
+# controller is touched.
 # Usage: log_cli_test.sh VARNEX_CLI
 set -u
 cli=$1
@@ -61,6 +63,8 @@ grep -q "already holds logs of the prefix PJ1 .*give --overwrite" "$dir/log.err"
 
 # With --overwrite both earlier logs go when the run begins, so a run without
 # AT, stopped before its rising phase, leaves no log of the earlier run.
+# (log.out is emptied first: the background job truncates it only when it starts.)
+: >"$dir/log.out"
 "$cli" log --port "$link" --dir "$dir/out" --prefix PJ1 --no-at --sp-start 100 --sp-rising 150 \
     --time-scale 100 --overwrite >"$dir/log.out" 2>"$dir/log.err" &
 run=$!
@@ -80,6 +84,7 @@ grep -q "^earlier log removed: $dir/out/PJ1_Log_AT.csv$" "$dir/log.out" || fail 
 
 # Stopped by SIGINT while settling or earlier.
 : >"$dir/emu.err"
+: >"$dir/log.out"
 "$cli" log --port "$link" --dir "$dir/out2" --prefix PJ2 --no-at --sp-start 100 --sp-rising 150 \
     --time-scale 100 >"$dir/log.out" 2>"$dir/log.err" &
 run=$!
@@ -98,6 +103,47 @@ grep -q 'signal 2: stopping the run' "$dir/log.err" || fail "the signal was not 
 grep -q '] 30050101 -> ' "$dir/emu.err" || fail "the controller was not switched to STOP"
 tail -n 1 "$dir/emu.err" | grep -q '] 30050000 -> ' || fail "write enable was not switched off last"
 [ ! -e "$dir/out2/PJ2_Log_data.csv" ] || fail "a data log was written before the rising phase"
+
+# SIGHUP (terminal closed) and SIGQUIT stop the run the same safe way.
+for sig in HUP QUIT; do
+    : >"$dir/emu.err"
+    : >"$dir/log.out"
+    "$cli" log --port "$link" --dir "$dir/out-$sig" --prefix PJ --no-at --sp-start 100 --sp-rising 150 \
+        --time-scale 100 >"$dir/log.out" 2>"$dir/log.err" &
+    run=$!
+    i=0
+    while ! grep -q '^phase 2' "$dir/log.out"; do
+        i=$((i + 1))
+        [ $i -gt 100 ] && fail "the run for SIG$sig did not reach phase 2 in 10 s"
+        sleep 0.1
+    done
+    kill -"$sig" $run
+    wait $run
+    rc=$?
+    [ $rc -eq 3 ] || fail "a run stopped by SIG$sig ended with $rc"
+    grep -q '^controller left safe: STOP acknowledged, AT off, write enable as found$' "$dir/log.out" ||
+        fail "SIG$sig: the end did not tell how the controller was left"
+    grep -q '] 30050101 -> ' "$dir/emu.err" || fail "SIG$sig: the controller was not switched to STOP"
+    tail -n 1 "$dir/emu.err" | grep -q '] 30050000 -> ' || fail "SIG$sig: write enable was not switched off last"
+done
+
+# A reader of the output that leaves (| head) stops the run the safe way; the
+# program used to die of SIGPIPE with the controller running, AT on and write
+# enable on.
+: >"$dir/emu.err"
+{
+    "$cli" log --port "$link" --dir "$dir/out-pipe" --prefix PJ --sp-at 100 --sp-start 100 --sp-rising 150 \
+        --time-scale 100 2>"$dir/log.err"
+    echo $? >"$dir/rc"
+} | head -n 4 >"$dir/log.out"
+rc=$(cat "$dir/rc")
+[ "$rc" -eq 3 ] || fail "a run whose reader left ended with $rc"
+grep -q 'standard output was closed (its reader left): stopping the run safely' "$dir/log.err" ||
+    fail "the reader's leaving was not reported"
+grep -q '^controller left safe: STOP acknowledged, AT off, write enable as found$' "$dir/log.err" ||
+    fail "the end was not told on standard error"
+grep -q '] 30050101 -> ' "$dir/emu.err" || fail "the controller was not switched to STOP"
+tail -n 1 "$dir/emu.err" | grep -q '] 30050000 -> ' || fail "write enable was not switched off last"
 
 # Refused before the controller is touched.
 : >"$dir/emu.err"

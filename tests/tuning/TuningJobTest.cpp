@@ -317,6 +317,25 @@ TEST_F(TuningJobTest, StopBeforeAutoTuningKeepsTheBaseRun) {
     ExpectControllerSafe(false);
 }
 
+// Guards against a stop during the write cutting it short (write enable or the hold setting
+// left changed) or being reported as a stopped job after the write was made.
+TEST_F(TuningJobTest, StopDuringTheWriteFinishesIt) {
+    CHooks hooks;
+    bool stopAsked = false;
+    hooks.onStep = [&](TuningStep step) {
+        if (step != TuningStep::kWrite || !m_Job) return;
+        m_Job->RequestStop();
+        stopAsked = m_Job->StopRequested();
+    };
+    const TuningOutcome out = RunJob(Options(true), &hooks);
+    ASSERT_TRUE(stopAsked);
+    EXPECT_EQ(out.end, TuningOutcome::kCompleted) << out.error;
+    EXPECT_TRUE(out.written) << out.writeRefusal;
+    EXPECT_DOUBLE_EQ(ControllerValue(q7r::kP, 10.0), out.at.P);
+    EXPECT_TRUE(out.saved);
+    ExpectControllerSafe(false);
+}
+
 struct RefusalCase {
     const char* name;
     std::function<void(emu::CVirtualController&)> setUp;

@@ -3,8 +3,9 @@
 # in-process on a pseudo-terminal, a scaled clock, a quick oven (T 400 s,
 # dead time 15 s) so that the job takes seconds. A whole job with --write and
 # --json; a job stopped by SIGINT during the AT (exit status 3, controller
-# stopped, AT cancelled, write enable off, the AT log kept in a saved
-# project); options and ovens refused before anything starts.
+# stopped, AT off, write enable off, the AT log kept in a saved project);
+# a job interrupted during its write (the write finished); a job whose reader
+# left (stopped safely); options and ovens refused before anything starts.
 # Usage: tune_cli_test.sh VARNEX_CLI
 set -u
 cli=$1
@@ -64,7 +65,9 @@ before=$(cksum <"$dir/job/Oven.tcs")
 [ $? -eq 1 ] || fail "a job into a folder holding the project was not refused"
 [ "$(cksum <"$dir/job/Oven.tcs")" = "$before" ] || fail "the refused job changed the project"
 
-# Stopped by SIGINT during the AT.
+# Stopped by SIGINT during the AT. (err.txt is emptied first: the background
+# job truncates it only when it starts.)
+: >"$dir/err.txt"
 # shellcheck disable=SC2086
 "$cli" tune $oven --dir "$dir/stop" --prefix Oven --json >"$dir/out.json" 2>"$dir/err.txt" &
 job=$!
@@ -84,10 +87,56 @@ grep -q '^{"status":"stopped",' "$dir/out.json" || fail "not reported as stopped
 grep -q '"step":"logging"' "$dir/out.json" || fail "not stopped in the logging step"
 grep -q '"virtual_controller":{"running":false,"at_running":false,"write_enabled":false,' "$dir/out.json" ||
     fail "the controller was not left stopped, AT cancelled, write enable off"
-grep -q 'signal 2: stopping the job' "$dir/err.txt" || fail "the signal was not reported"
+grep -q 'signal 2: stopping the logging run safely' "$dir/err.txt" || fail "the signal was not reported"
+grep -q '^controller left safe: STOP acknowledged, AT off, write enable as found$' "$dir/err.txt" ||
+    fail "the end did not tell how the controller was left"
 [ "$(wc -l <"$dir/stop/Oven_Log_AT.csv")" -gt 2 ] || fail "the AT log was not kept"
 "$cli" project-info "$dir/stop/Oven.tcs" --json >"$dir/info.json" 2>/dev/null || fail "no project of the stopped job"
 grep -q '"Log_AT.csv"' "$dir/info.json" || fail "the stopped job's project lacks the AT log"
+
+# Ctrl-C during the write step: the write is finished, the job ends complete
+# and says so (the stop used to be answered with "controller to STOP, AT
+# cancelled" while the write went on).
+: >"$dir/err.txt"
+# shellcheck disable=SC2086
+"$cli" tune $oven --dir "$dir/write" --prefix Oven --write --json >"$dir/out.json" 2>"$dir/err.txt" &
+job=$!
+i=0
+while ! grep -q '^\[7/8\] write$' "$dir/err.txt"; do
+    i=$((i + 1))
+    [ $i -gt 1500 ] && fail "the job did not reach its write step in 30 s"
+    sleep 0.02
+done
+kill -INT $job
+wait $job
+rc=$?
+job=
+[ $rc -eq 0 ] || fail "a job whose stop came during the write ended with $rc"
+if [ "$(member written)" = "true" ]; then
+    grep -q 'signal 2: the write to the controller under way is finished first' "$dir/err.txt" ||
+        fail "the signal during the write was not answered"
+    grep -q "the stop came during the job's last steps, which were finished: the proposed PID was written" \
+        "$dir/err.txt" || fail "the end did not say that the write was made"
+else
+    # A proposal that does not settle is refused at once, so the signal came
+    # during the save or after the job: nothing may claim a write.
+    if grep -q "PID was written" "$dir/err.txt"; then fail "a write was claimed that was not made"; fi
+fi
+grep -q '"virtual_controller":{"running":false,"at_running":false,"write_enabled":false,' "$dir/out.json" ||
+    fail "write enable was left on after the interrupted write"
+
+# A reader of the output that leaves stops the job the safe way; the program
+# used to die of SIGPIPE.
+{
+    # shellcheck disable=SC2086
+    "$cli" tune $oven --dir "$dir/pipe" --prefix Oven --json 2>"$dir/err.txt"
+    echo $? >"$dir/rc"
+} | true
+rc=$(cat "$dir/rc")
+[ "$rc" -eq 3 ] || fail "a job whose reader left ended with $rc"
+grep -q 'the reader of the output left (a closed pipe): ' "$dir/err.txt" || fail "the reader's leaving was not reported"
+grep -q '^virtual controller left stopped, AT not running, write enable off$' "$dir/err.txt" ||
+    fail "the controller was not left safe when the reader left"
 
 # Refused before anything starts.
 for bad in "--virtual --port /dev/null" "--sp-start 100 --sp-rising 150" "--virtual --prefix a/b" \
