@@ -412,7 +412,11 @@ const char* const kDetails =
     "                     the line's time-outs shrink by at most 10 x\n"
     "  --trace FILE       write the diagnostic trace to FILE\n\n"
     "Set points are in the controller's unit, whole numbers or tenths by its input type.\n"
-    "Exit status: 0 completed, 3 stopped (Ctrl-C), 1 failed, 2 bad usage.\n";
+    "Ctrl-C (also SIGTERM, SIGHUP, SIGQUIT) or a reader of the output that goes away\n"
+    "stops the run: STOP, AT cancel, write enable as found; the end tells which the\n"
+    "controller acknowledged.\n"
+    "Exit status: 0 completed, 3 stopped, 1 failed (also when a safety command of the\n"
+    "stop failed or is not confirmed, or a folder holds earlier logs), 2 bad usage.\n";
 
 const CommandRegistration kRegistration({
     "log",
