@@ -60,7 +60,6 @@ int Usage(const std::string& text) {
     return 2;
 }
 
-
 std::string Clock(std::int64_t seconds) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%02lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),
@@ -330,7 +329,7 @@ int RunTune(const std::vector<std::string>& argv) {
         std::fprintf(stderr, "%s: %s: built-in texts in use\n", kName, error.c_str());
     }
 
-    // Ctrl-C (also SIGTERM, SIGHUP) is taken by one thread from here on:
+    // Ctrl-C (also SIGTERM, SIGHUP, SIGQUIT) is taken by one thread from here on:
     // blocked before the first other thread (the virtual controller's)
     // exists, so that no thread can take the signal with its default action.
     // A reader of the output that leaves stops the job the same way. What a
