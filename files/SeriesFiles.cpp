@@ -21,6 +21,22 @@ CProjectData& P() { return *GetProjectData(); }
 
 const std::vector<std::string> kLogHeader = {"Date", "Time", "SP", "PV", "MV"};
 
+// The fields of one log line: SP and PV by the store's input type, MV with one decimal.
+std::vector<std::string> LogLineFields(const std::string& date, const std::string& time, double pv, double mv,
+                                       double sp) {
+    const int sensor = S().GetSensor_Type();
+    return {date, time, FormatSpPv(sp, sensor), FormatSpPv(pv, sensor), FormatF1(mv)};
+}
+
+std::string JoinLine(const std::vector<std::string>& fields) {
+    std::string line;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0) line.push_back(',');
+        line += fields[i];
+    }
+    return line + "\r\n";
+}
+
 // ---------------------------------------------------------------- Data1/2/3
 
 struct SeriesFormat {
@@ -303,8 +319,7 @@ bool CLog_AT::SaveData(const std::string& date, const std::string& time, double 
             }
             m_HeaderWritten = true;
         }
-        const int sensor = S().GetSensor_Type();
-        if (!WriteRow({date, time, FormatSpPv(sp, sensor), FormatSpPv(pv, sensor), FormatF1(mv)})) {
+        if (!WriteRow(LogLineFields(date, time, pv, mv, sp))) {
             DebugTrace("[ERROR]CSVファイル(%s)のデータが書き込めない", GetPath().c_str());
             return false;
         }
@@ -326,6 +341,12 @@ bool CLog_AT::SaveClose() {
         return false;
     }
     return true;
+}
+
+std::string CLog_AT::HeaderLine() { return JoinLine(kLogHeader); }
+
+std::string CLog_AT::DataLine(const std::string& date, const std::string& time, double pv, double mv, double sp) {
+    return JoinLine(LogLineFields(date, time, pv, mv, sp));
 }
 
 bool CLog_AT::Exists(const std::string& folder, const std::string& prefix) {

@@ -52,6 +52,11 @@ public:
     bool SaveClose();
     bool IsHeaderWritten() const { return m_HeaderWritten; }
 
+    // The header line and one data line exactly as the file holds them
+    // (ASCII, CR LF ended), for a writer that appends the bytes itself.
+    static std::string HeaderLine();
+    static std::string DataLine(const std::string& date, const std::string& time, double pv, double mv, double sp);
+
     static bool Exists(const std::string& folder, const std::string& prefix);
     // Imports a written Log_AT.csv into the given series (it is never part of
     // the store; checks and tools use this).

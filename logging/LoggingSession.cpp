@@ -5,6 +5,20 @@
 #include "files/FileCSV.h"
 #include "store/DebugTrace.h"
 
+std::string UnwrittenRecordsText(const LogWriteFacts& facts) {
+    const std::string why = facts.firstError.empty() ? "" : " (" + facts.firstError + ")";
+    std::string text;
+    if (facts.saved > 0)
+        text = std::to_string(facts.saved) + " record(s) that could not be written to " + facts.path + why +
+               " were saved in " + facts.savedPath;
+    if (facts.lost > 0) {
+        text += text.empty() ? std::to_string(facts.lost) + " record(s) of " + facts.path + why + " were lost"
+                             : "; " + std::to_string(facts.lost) + " record(s) were lost";
+    }
+    if (text.empty() && facts.openFailed) text = facts.path + " could not be created" + why;
+    return text;
+}
+
 CLoggingSession::CLoggingSession(varnex::IClock& clock, ComServiceFactory makeService, ILoggingObserver* listener)
     : m_Clock(clock), m_Listener(listener), m_Relay(*this), m_Manager(&m_Relay, clock, std::move(makeService)) {}
 
@@ -17,11 +31,14 @@ CLoggingSession::CLoggingSession(varnex::CManualClock& clock, ComServiceFactory 
 
 CLoggingSession::~CLoggingSession() = default;
 
-void CLoggingSession::Relay::OnLoggingPhase(int phase) { m_Session.Push({Event::kPhase, phase, {}}); }
-void CLoggingSession::Relay::OnLoggingError(int code) { m_Session.Push({Event::kError, code, {}}); }
-void CLoggingSession::Relay::OnLoggingMessage(int messageId) { m_Session.Push({Event::kMessage, messageId, {}}); }
+void CLoggingSession::Relay::OnLoggingPhase(int phase) { m_Session.Push({Event::kPhase, phase, {}, {}}); }
+void CLoggingSession::Relay::OnLoggingError(int code) { m_Session.Push({Event::kError, code, {}, {}}); }
+void CLoggingSession::Relay::OnLoggingMessage(int messageId) { m_Session.Push({Event::kMessage, messageId, {}, {}}); }
 void CLoggingSession::Relay::OnLoggingSample(const LoggingSample& sample) {
-    m_Session.Push({Event::kSample, 0, sample});
+    m_Session.Push({Event::kSample, 0, sample, {}});
+}
+void CLoggingSession::Relay::OnLoggingWriteEvent(const LogWriteEvent& event) {
+    m_Session.Push({Event::kWrite, 0, {}, event});
 }
 
 void CLoggingSession::Push(Event e) {
@@ -70,6 +87,9 @@ bool CLoggingSession::Dispatch(const std::vector<Event>& events, LoggingRunResul
             case Event::kSample:
                 if (m_Listener) m_Listener->OnLoggingSample(e.sample);
                 break;
+            case Event::kWrite:
+                if (m_Listener) m_Listener->OnLoggingWriteEvent(e.write);
+                break;
         }
     }
     return over;
@@ -79,19 +99,20 @@ void CLoggingSession::Finish(LoggingRunResult& result) {
     m_Manager.LoggingStop();
     // Notifications of the stop itself (phase 4, messages).
     Dispatch(TakeEvents(), result);
-    CLoggingCSVThread& at = m_Manager.AtWriter();
-    CLoggingCSVThread& data = m_Manager.RisingWriter();
-    if (!at.GetPath().empty()) {
-        result.atLogPath = at.GetPath();
-        result.atRecords = at.GetWritten();
+    const LogWriteFacts at = m_Manager.AtWriter().GetFacts();
+    const LogWriteFacts data = m_Manager.RisingWriter().GetFacts();
+    if (!at.path.empty()) {
+        result.atLogPath = at.path;
+        result.atRecords = at.written;
+        result.atLog = at;
     }
-    if (!data.GetPath().empty()) {
-        result.dataLogPath = data.GetPath();
-        result.dataRecords = data.GetWritten();
+    if (!data.path.empty()) {
+        result.dataLogPath = data.path;
+        result.dataRecords = data.written;
+        result.dataLog = data;
     }
-    result.writeFailures = at.GetWriteFailures() + data.GetWriteFailures();
-    result.fileOpenFailed = (!result.atLogPath.empty() && at.OpenFailed()) ||
-                            (!result.dataLogPath.empty() && data.OpenFailed());
+    result.writeFailures = result.atLog.saved + result.atLog.lost + result.dataLog.saved + result.dataLog.lost;
+    result.fileOpenFailed = result.atLog.openFailed || result.dataLog.openFailed;
 }
 
 void CLoggingSession::Step() {

@@ -14,7 +14,9 @@
 // Run reacts to the notifications as the page does: phase 2 ends the AT log,
 // phase 3 starts the data log, phase 5 or an error ends the run, and
 // RequestStop (the user's STOP, also from a signal handler) stops it. The
-// listener gets every notification on the calling thread, in order.
+// listener gets every notification on the calling thread, in order; a log
+// file that cannot be written is told at once (OnLoggingWriteEvent), and the
+// result carries what the writers met.
 //
 // On a CManualClock the session runs stepped: no worker threads; it makes
 // each step itself and moves the clock on to the next, so a run of hours of
@@ -48,9 +50,18 @@ struct LoggingRunResult {
     std::string dataLogPath;        // "" when the run did not reach phase 3
     long atRecords = 0;
     long dataRecords = 0;
-    long writeFailures = 0;         // records that could not be written
-    bool fileOpenFailed = false;
+    // What each log writer met: failed writes, records written late, the
+    // file holding what never reached the log, records lost.
+    LogWriteFacts atLog;
+    LogWriteFacts dataLog;
+    long writeFailures = 0;         // records that are not in the log files (saved elsewhere or lost)
+    bool fileOpenFailed = false;    // a log file could not be created
 };
+
+// What a log writer's file lacks at the end, in one line: how many records
+// could not be written, where they were saved, how many were lost, or that
+// the file could not be created ("" when the file holds every record).
+std::string UnwrittenRecordsText(const LogWriteFacts& facts);
 
 class CLoggingSession {
 public:
@@ -85,9 +96,10 @@ public:
 
 private:
     struct Event {
-        enum Kind { kPhase, kError, kMessage, kSample } kind;
+        enum Kind { kPhase, kError, kMessage, kSample, kWrite } kind;
         int value = 0;
         LoggingSample sample;
+        LogWriteEvent write;
     };
     class Relay : public ILoggingObserver {
     public:
@@ -96,6 +108,7 @@ private:
         void OnLoggingError(int code) override;
         void OnLoggingMessage(int messageId) override;
         void OnLoggingSample(const LoggingSample& sample) override;
+        void OnLoggingWriteEvent(const LogWriteEvent& event) override;
 
     private:
         CLoggingSession& m_Session;

@@ -2,6 +2,7 @@
 // Phases of a logging run and the notifications a run sends to its owner.
 
 #include <cstdint>
+#include <string>
 
 #include "platform/Clock.h"
 
@@ -56,6 +57,42 @@ struct LoggingSample {
     LoggingProgress progress;
 };
 
+// What a log writer tells while the run goes on, never once per sample:
+// kFailed when a write fails while writing worked until then (or the file
+// cannot be created at the writer's start), kRecovered when every record held
+// since then has been written; kSaved and kLost once each when the writer
+// ends with records that are not in its log file.
+struct LogWriteEvent {
+    enum Kind {
+        kFailed,      // writing the log file failed; the records are held in memory
+        kRecovered,   // the held records have been written to the log file, in order
+        kSaved,       // records that never reached the log file were saved in savedPath
+        kLost,        // records saved nowhere (no file could take them, or the hold was full)
+    };
+    Kind kind = kFailed;
+    bool atLog = false;      // the AT log (else the data log)
+    std::string path;        // the log file
+    std::string savedPath;   // kSaved: the file holding the records
+    std::string error;       // kFailed, kLost: the system's text of the failure
+    long records = 0;        // kRecovered: written late; kSaved: saved; kLost: lost
+};
+
+// What a log writer met in its run; read after the writer has stopped.
+// Every record whose write failed ends in exactly one of recovered, saved
+// and lost.
+struct LogWriteFacts {
+    std::string path;        // the log file ("" before the writer's first start)
+    long written = 0;        // records in the log file
+    long failedWrites = 0;   // records that could not be written when they were taken
+    long recovered = 0;      // of those, written to the log file later, in their place
+    long saved = 0;          // of those, saved in savedPath when the writer ended
+    long lost = 0;           // of those, saved nowhere (no file took them, or the hold was full)
+    std::string savedPath;   // the file beside the log or in the temp folder ("" none)
+    std::string firstError;  // the system's text of the first failure ("" none)
+    std::string closeError;  // closing the log file failed ("" it closed)
+    bool openFailed = false; // the log file could be neither created nor opened later
+};
+
 // Receives the notifications of a logging run. The calls come from the
 // caller's own thread during LoggingPre/LoggingStart/LoggingStop and from the
 // sampling worker during the run: an implementation hands them on (a queued
@@ -74,4 +111,7 @@ public:
     virtual void OnLoggingMessage(int messageId) = 0;
     // Every recorded sample (optional: the page reads the display series instead).
     virtual void OnLoggingSample(const LoggingSample& sample) { (void)sample; }
+    // A log file could not be written, could be written again, or its writer
+    // ended with records that are not in it (comes from a log writer's thread).
+    virtual void OnLoggingWriteEvent(const LogWriteEvent& event) = 0;
 };

@@ -54,6 +54,7 @@ public:
     void OnLoggingSample(const LoggingSample& sample) override {
         if (m_Observer) m_Observer->OnLoggingSample(sample);
     }
+    void OnLoggingWriteEvent(const LogWriteEvent&) override {}   // the run's result carries the facts
 
 private:
     ITuningObserver* m_Observer;
@@ -292,8 +293,14 @@ bool CTuningJob::Logging(TuningOutcome& out) {
     }
     if (std::find(r.messages.begin(), r.messages.end(), kMsgCannotStopController) != r.messages.end())
         return Fail(out, "THE CONTROLLER COULD NOT BE SWITCHED TO STOP: switch the heater power off");
-    if (r.writeFailures > 0 || r.fileOpenFailed)
-        return Fail(out, std::to_string(r.writeFailures) + " record(s) could not be written to the log files");
+    if (r.writeFailures > 0 || r.fileOpenFailed) {
+        std::string where;
+        for (const LogWriteFacts* facts : {&r.atLog, &r.dataLog}) {
+            const std::string text = UnwrittenRecordsText(*facts);
+            if (!text.empty()) where += "; " + text;
+        }
+        return Fail(out, std::to_string(r.writeFailures) + " record(s) could not be written to the log files" + where);
+    }
     if (r.dataLogPath.empty() || r.dataRecords < 1) return Fail(out, "the logging run wrote no data log");
     return true;
 }

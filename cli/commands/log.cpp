@@ -120,6 +120,31 @@ public:
                      warning.empty() ? ("message " + std::to_string(id) + ": " + TableText(id, "    ")).c_str()
                                      : warning.c_str());
     }
+    void OnLoggingWriteEvent(const LogWriteEvent& e) override {
+        const char* log = e.atLog ? "AT log" : "data log";
+        switch (e.kind) {
+            case LogWriteEvent::kFailed:
+                std::fprintf(stderr,
+                             "%s: cannot write the %s %s: %s; its samples are kept in memory and written when the "
+                             "file can be written again\n",
+                             kName, log, e.path.c_str(), e.error.c_str());
+                break;
+            case LogWriteEvent::kRecovered:
+                std::fprintf(stderr, "%s: the %s %s can be written again; %ld held sample(s) written in order\n",
+                             kName, log, e.path.c_str(), e.records);
+                break;
+            case LogWriteEvent::kSaved:
+                std::fprintf(stderr, "%s: %ld sample(s) that could not be written to the %s %s were saved in %s\n",
+                             kName, e.records, log, e.path.c_str(), e.savedPath.c_str());
+                break;
+            case LogWriteEvent::kLost:
+                std::fprintf(stderr,
+                             "%s: %ld sample(s) of the %s %s could not be saved anywhere (%s); they are only in the "
+                             "sample lines printed above\n",
+                             kName, e.records, log, e.path.c_str(), e.error.c_str());
+                break;
+        }
+    }
     void OnLoggingSample(const LoggingSample& s) override {
         const std::string time = logging::FormatLogTime(s.localTime).substr(0, 8);
         std::printf("%s %-8s PV %s SP %s MV %s%%%s  %s\n", time.c_str(), PhaseName(s.phase),
@@ -383,11 +408,25 @@ int RunLog(const std::vector<std::string>& argv) {
     }
     if (r.writeFailures > 0 || r.fileOpenFailed) {
         std::fprintf(stderr, "%s: %ld record(s) could not be written to the log files\n", kName, r.writeFailures);
+        for (const LogWriteFacts* facts : {&r.atLog, &r.dataLog}) {
+            const std::string text = UnwrittenRecordsText(*facts);
+            if (!text.empty()) std::fprintf(stderr, "  %s\n", text.c_str());
+        }
         status = 1;
     }
-    if (!r.atLogPath.empty()) std::fprintf(out, "AT log: %s (%ld records)\n", r.atLogPath.c_str(), r.atRecords);
-    if (!r.dataLogPath.empty())
-        std::fprintf(out, "data log: %s (%ld records)\n", r.dataLogPath.c_str(), r.dataRecords);
+    const auto printLog = [&status, out](const char* name, const std::string& path, long records, const LogWriteFacts& f) {
+        std::fprintf(out, "%s: %s (%ld records)\n", name, path.c_str(), records);
+        if (f.failedWrites > 0)
+            std::fprintf(out, "  %ld record(s) failed to write when taken (%s): %ld written late, %ld saved in %s, %ld lost\n",
+                        f.failedWrites, f.firstError.c_str(), f.recovered, f.saved,
+                        f.savedPath.empty() ? "-" : f.savedPath.c_str(), f.lost);
+        if (!f.closeError.empty()) {
+            std::fprintf(stderr, "%s: closing %s failed: %s\n", kName, path.c_str(), f.closeError.c_str());
+            status = 1;
+        }
+    };
+    if (!r.atLogPath.empty()) printLog("AT log", r.atLogPath, r.atRecords, r.atLog);
+    if (!r.dataLogPath.empty()) printLog("data log", r.dataLogPath, r.dataRecords, r.dataLog);
     std::fflush(out);
     return status;
 }

@@ -59,6 +59,10 @@ public:
         samples.push_back(sample);
         if (onSample) onSample(sample);
     }
+    void OnLoggingWriteEvent(const LogWriteEvent& event) override {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        writeEvents.push_back({event, samples.size()});
+    }
 
     std::vector<int> PhaseList() const {
         std::lock_guard<std::mutex> lock(m_Lock);
@@ -89,6 +93,12 @@ public:
     std::vector<int> errors;
     std::vector<int> messages;
     std::vector<LoggingSample> samples;
+    // Write events with the number of samples notified before each.
+    struct WriteEvent {
+        LogWriteEvent event;
+        size_t samplesBefore;
+    };
+    std::vector<WriteEvent> writeEvents;
     // Hooks called on each notification (the session's thread in a session).
     std::function<void(int)> onPhase;
     std::function<void(const LoggingSample&)> onSample;
