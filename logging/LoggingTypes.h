@@ -95,9 +95,9 @@ struct LogWriteFacts {
 
 // Receives the notifications of a logging run. The calls come from the
 // caller's own thread during LoggingPre/LoggingStart/LoggingStop and from the
-// sampling worker during the run: an implementation hands them on (a queued
-// signal, a queue) and returns at once. It must never call LoggingStop or
-// anything else of the run from inside a notification.
+// sampling worker and the log writers during the run: an implementation
+// hands them on (a queued signal, a queue) and returns at once. It must never
+// call LoggingStop or anything else of the run from inside a notification.
 class ILoggingObserver {
 public:
     virtual ~ILoggingObserver() = default;

@@ -416,6 +416,20 @@ TEST_F(SeriesFiles, LogWriterAppendsLinesWithOneHeader) {
     EXPECT_EQ(series.GetCount(), 1);
 }
 
+// Guards against the lines a writer appends by itself differing from those SaveData writes.
+TEST_F(SeriesFiles, LogLineTextsAreWhatSaveDataWrites) {
+    CLog_AT log;
+    ASSERT_TRUE(log.SaveOpenDt(Dir(), "PJ1"));
+    ASSERT_TRUE(log.SaveData("2024/05/01", "09:05:03.04", 25.4, 12.34, 100.0));
+    ASSERT_TRUE(log.SaveData("2024/05/01", "09:05:04.04", -3.6, -1.0, 99.5));
+    ASSERT_TRUE(log.SaveClose());
+    EXPECT_EQ(ReadBytes(ProjectPath("Log_data.csv")),
+              CLog_AT::HeaderLine() + CLog_AT::DataLine("2024/05/01", "09:05:03.04", 25.4, 12.34, 100.0) +
+                  CLog_AT::DataLine("2024/05/01", "09:05:04.04", -3.6, -1.0, 99.5));
+    EXPECT_EQ(CLog_AT::DataLine("2024/05/01", "09:05:03.04", 25.4, 12.34, 100.0),
+              "2024/05/01,09:05:03.04,100,25,12.3\r\n");
+}
+
 // Guards against reopening keeping the previous run's lines.
 TEST_F(SeriesFiles, LogWriterOpenTruncates) {
     CLog_AT log;
