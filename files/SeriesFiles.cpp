@@ -28,6 +28,8 @@ std::vector<std::string> LogLineFields(const std::string& date, const std::strin
     return {date, time, FormatSpPv(sp, sensor), FormatSpPv(pv, sensor), FormatF1(mv)};
 }
 
+// A log line's fields are a date, a time and numbers: never a comma or a
+// quote, so they are joined as they are, as WriteRow writes them.
 std::string JoinLine(const std::vector<std::string>& fields) {
     std::string line;
     for (size_t i = 0; i < fields.size(); ++i) {
