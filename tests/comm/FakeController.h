@@ -29,6 +29,9 @@ namespace varnex::test {
 struct ReadStep {
     int rc = 0;          // what Read returns
     std::string bytes;   // the chunk (empty: nothing waiting)
+    // Clock time from which the step is delivered; before it Read finds
+    // nothing and the step stays queued (a late answer).
+    std::int64_t atMs = 0;
 };
 
 class CFakeLine {
@@ -37,7 +40,8 @@ public:
 
     // Called with every frame written; typically queues an answer.
     std::function<void(const std::string& frame)> onWrite;
-    // What successive Read calls return; when empty, Read finds nothing.
+    // What successive Read calls return, in order of arrival time; when
+    // nothing has arrived, Read finds nothing.
     std::deque<ReadStep> reads;
     // Connect results: taken from the front while not empty, else 0.
     std::deque<int> connectResults;
@@ -105,9 +109,13 @@ public:
         ++m_Line.readCalls;
         chunk.clear();
         count = 0;
-        if (m_Line.reads.empty()) return 0;
-        ReadStep step = m_Line.reads.front();
-        m_Line.reads.pop_front();
+        // Steps are delivered in order of arrival time (equal times in queue order).
+        auto next = m_Line.reads.end();
+        for (auto it = m_Line.reads.begin(); it != m_Line.reads.end(); ++it)
+            if (next == m_Line.reads.end() || it->atMs < next->atMs) next = it;
+        if (next == m_Line.reads.end() || next->atMs > m_Line.Clock().NowMs()) return 0;
+        ReadStep step = *next;
+        m_Line.reads.erase(next);
         if (step.rc != 0) return step.rc;
         chunk = step.bytes;
         count = static_cast<int>(chunk.size());

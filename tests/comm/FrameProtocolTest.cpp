@@ -174,6 +174,119 @@ TEST_F(FrameProtocol, SendFailureOnEveryAttemptIsMinus19) {
     EXPECT_EQ(Elapsed(), 1000);
 }
 
+// Guards against an answer left on the line by an earlier request being taken for this one's.
+TEST_F(FrameProtocol, StaleInputIsDiscardedBeforeEachAttempt) {
+    Queue({frame::BuildAnswerFrame("3005", "")});   // an earlier operation's success, never read
+    line.onWrite = [this](const std::string&) { Queue({frame::BuildAnswerFrame("3005", "", "00", "2203")}); };
+    std::string text;
+    EXPECT_EQ(SendRecieve(port, "30050000", text, 2, 1000, clock), -19);
+    EXPECT_EQ(line.frames.size(), 3u);
+}
+
+// Guards against a late answer shifting the next request's answer: the refusal must not become a success.
+TEST_F(FrameProtocol, LateAnswerIsNotTakenForTheNextRequest) {
+    // The answer to a STOP arrives 1200 ms after it was sent, after its time-out.
+    line.onWrite = [this](const std::string&) {
+        line.reads.push_back({0, frame::BuildAnswerFrame("3005", ""), clock.NowMs() + 1200});
+    };
+    std::string text;
+    EXPECT_EQ(SendRecieve(port, "30050101", text, 0, 1000, clock), -19);
+    // The next request is refused each time; the late success must not stand in for a refusal.
+    line.onWrite = [this](const std::string&) {
+        line.reads.push_back({0, frame::BuildAnswerFrame("3005", "", "00", "2203"), clock.NowMs()});
+    };
+    EXPECT_EQ(SendRecieve(port, "30050000", text, 2, 1000, clock), -19);
+    EXPECT_EQ(line.frames.size(), 4u);
+}
+
+// Guards against accepting an answer that echoes another command than the one sent.
+TEST_F(FrameProtocol, AnswerEchoingAnotherCommandIsRetried) {
+    int writes = 0;
+    line.onWrite = [&](const std::string&) {
+        if (writes++ == 0)
+            Queue({frame::BuildAnswerFrame("0101", "00000001")});   // another request's late answer
+        else
+            Queue({frame::BuildAnswerFrame("0104", "0000000064")});
+    };
+    std::string text;
+    EXPECT_EQ(SendRecieve(port, "0104C0000000", text, 2, 1000, clock), 0);
+    EXPECT_EQ(text, "010400000000000064");
+    ASSERT_EQ(line.frames.size(), 2u);
+    EXPECT_EQ(line.frames[1].first - start, 500);
+    // Reception on its own checks the echo only when asked to.
+    Queue({frame::BuildAnswerFrame("0101", "00000001")});
+    EXPECT_EQ(Recieve(port, text, 1000, clock, "0104"), -21);
+    Queue({frame::BuildAnswerFrame("0101", "00000001")});
+    EXPECT_EQ(Recieve(port, text, 1000, clock), 0);
+}
+
+// Guards against line noise before STX failing an answer that is whole (or counting as one).
+TEST_F(FrameProtocol, NoiseBeforeTheAnswerIsSkipped) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"x#Q7" + good},           // noise and answer in one read
+        {"!!", "", "k" + good},    // noise alone first, then more noise with the answer
+        {"abcd", good.substr(0, 6), good.substr(6)},
+    };
+    for (const auto& pieces : cases) {
+        line.reads.clear();
+        for (const std::string& p : pieces) line.reads.push_back({0, p});
+        std::string text;
+        EXPECT_EQ(Recieve(port, text, 1000, clock), 0) << pieces.front();
+        EXPECT_EQ(text, "01010000000000E9");
+    }
+    // Noise alone is no answer at all.
+    line.reads.clear();
+    Queue({"noise"});
+    std::string text;
+    EXPECT_EQ(Recieve(port, text, 1000, clock), -7);
+}
+
+// Guards against picking one of two answers that arrived together (one of them is stale).
+TEST_F(FrameProtocol, TwoAnswersInOneReadAreNotTakenForEither) {
+    int writes = 0;
+    line.onWrite = [&](const std::string&) {
+        if (writes++ == 0)
+            Queue({frame::BuildAnswerFrame("3005", "") + frame::BuildAnswerFrame("3005", "", "00", "2203")});
+        else
+            Queue({frame::BuildAnswerFrame("3005", "", "00", "2203")});
+    };
+    std::string text;
+    EXPECT_EQ(SendRecieve(port, "30050000", text, 2, 1000, clock), -19);
+    EXPECT_EQ(line.frames.size(), 3u);
+}
+
+// Guards against the caller being unable to tell a refusal from silence or a garbled line.
+TEST_F(FrameProtocol, OutcomeTellsRefusalFromSilence) {
+    std::string badBcc = frame::BuildAnswerFrame("3005", "", "00", "2203");
+    badBcc.back() = static_cast<char>(badBcc.back() ^ 0x01);
+    struct Case {
+        const char* name;
+        std::string answer;   // "" no answer
+        int rc;
+        bool heard;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"accepted", frame::BuildAnswerFrame("3005", ""), 0, true, false},
+        {"refused", frame::BuildAnswerFrame("3005", "", "00", "2203"), -19, true, true},
+        {"end code", frame::BuildAnswerFrame("3005", "", "0F"), -19, true, true},
+        {"garbled", badBcc, -19, true, false},
+        {"silent", "", -19, false, false},
+    };
+    for (const Case& c : cases) {
+        line.reads.clear();
+        line.onWrite = [&](const std::string&) {
+            if (!c.answer.empty()) Queue({c.answer});
+        };
+        std::string text;
+        ExchangeOutcome outcome;
+        EXPECT_EQ(SendRecieve(port, "30050101", text, 1, 1000, clock, &outcome), c.rc) << c.name;
+        EXPECT_EQ(outcome.heard, c.heard) << c.name;
+        EXPECT_EQ(outcome.refused, c.refused) << c.name;
+        EXPECT_EQ(outcome.attempts, c.rc == 0 ? 1 : 2) << c.name;
+    }
+}
+
 // Guards against the request frame bytes differing from what the line carries.
 TEST_F(FrameProtocol, SendWritesTheRequestFrame) {
     EXPECT_EQ(Send(port, "30050100"), 0);
