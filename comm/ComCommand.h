@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include "comm/SafeStop.h"
+
 // The controller settings as read from the controller; fields named as in
 // the store. 27 fields of four bytes.
 struct SettingsRecord {
@@ -53,8 +55,11 @@ public:
     virtual int StopOnlineOperationCommand() = 0;
     // Raw P, I, D (the logging sequence scales them).
     virtual int LoadLoggingStartCommand(float& p, float& i, float& d) = 0;
-    // One sample; `reconnect` first closes and reopens the port.
+    // One sample; `reconnect` first closes and reopens the port (and
+    // identifies the controller on it, see SetExpectedModel).
     virtual int LoadLoggingDatasCommand(bool& atRunning, float& pv, float& sp, float& mv, bool reconnect) = 0;
+    // The same sample with the write enable state.
+    virtual int LoadLoggingSampleCommand(LoggingReadout& readout, bool reconnect) = 0;
     virtual int UpdateLoggingSPCommand(double sp) = 0;
     // Each opens and closes the port itself:
     virtual int LoadSettingsCommand(SettingsRecord& record) = 0;
@@ -72,4 +77,18 @@ public:
     virtual int ReservedCommand5() { return 0; }
     // Whether a model number text read from the controller is supported.
     virtual bool IsSupportedModel(const std::string& model) = 0;
+
+    // ---- Safety of a run ----
+    // The model number of the controller this command set talks to. Once
+    // set, a port reopened during a run is first asked for the model number
+    // and nothing else is sent on it unless the same model answers (-12).
+    virtual void SetExpectedModel(const std::string& model) = 0;
+    // Whether the last OnlineCommand got as far as sending its RUN (whether
+    // or not the controller acknowledged it).
+    virtual bool OnlineRunSent() const = 0;
+    // The safe stop of a run on its connection (see comm/SafeStop.h); the
+    // port is closed afterwards.
+    virtual SafeStopReport LeaveSafeCommand(const SafeStopPlan& plan) = 0;
+    // What the exchanges so far have seen of the line.
+    virtual LinkState Link() const = 0;
 };

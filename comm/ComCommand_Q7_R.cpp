@@ -44,7 +44,11 @@ CComCommand_Q7_R::~CComCommand_Q7_R() {
 // ---- Steps ----
 
 int CComCommand_Q7_R::Exchange(const std::string& text, std::string& answer, int retries, int timeoutMs) {
-    if (SendRecieve(*m_Port, text, answer, retries, timeoutMs, m_Clock) != 0) {
+    ExchangeOutcome outcome;
+    const int rc = SendRecieve(*m_Port, text, answer, retries, timeoutMs, m_Clock, &outcome);
+    if (outcome.heard) m_Link.lastHeardMs = outcome.heardAtMs;
+    if (rc != 0) {
+        m_Link.lastFailureRefused = outcome.refused;
         DebugTrace("[ERROR]SendRecieve() failed.");
         return kFailed;
     }
@@ -91,12 +95,36 @@ int CComCommand_Q7_R::Connect() {
     return rc;
 }
 
+int CComCommand_Q7_R::ReopenChecked() {
+    m_Port->Disconnect();
+    if (const int rc = Connect()) return rc;
+    if (m_ExpectedModel.empty()) return 0;
+    // The path may now lead to another device (a replugged cable, a reused
+    // device name): nothing meant for the controller goes out before the
+    // controller has been recognised.
+    std::string answer;
+    if (Exchange(kModelReadText, answer) != 0) {
+        DebugTrace("[ERROR]No model number on the reopened port.");
+        m_Port->Disconnect();
+        return kFailed;
+    }
+    const std::string model = ModelFromAnswer(answer);
+    if (model != m_ExpectedModel) {
+        DebugTrace("[ERROR]Another device answers on the reopened port: %s (expected %s).", model.c_str(),
+                   m_ExpectedModel.c_str());
+        m_Port->Disconnect();
+        return -12;
+    }
+    return 0;
+}
+
 // ---- Logging run ----
 
 int CComCommand_Q7_R::OnlineCommand(bool& wasWriteEnabled) {
     DebugTrace("OnlineCommand START");
     try {
         wasWriteEnabled = true;
+        m_OnlineRunSent = false;
         if (const int rc = Connect()) return rc;
         std::string answer;
         if (const int rc = Exchange(ReadOneText(kCommCheck), answer)) return rc;
@@ -109,6 +137,7 @@ int CComCommand_Q7_R::OnlineCommand(bool& wasWriteEnabled) {
             if (const int rc = Operation(kOpReset)) return rc;
             Pause(kResetPauseMs);
         }
+        m_OnlineRunSent = true;
         if (const int rc = Operation(kOpRun)) return rc;
         if (StatusBit(status, kBitAtRunning))
             if (const int rc = Operation(kOpAtCancel)) return rc;
@@ -146,7 +175,11 @@ int CComCommand_Q7_R::AtExecuteOnlineOperationCommand() {
 int CComCommand_Q7_R::AtCancelOnlineOperationCommand() {
     try {
         std::int32_t status = 0;
-        if (const int rc = ReadStatus(status)) return rc;
+        if (ReadStatus(status) != 0) {
+            // The AT state is unknown: cancel it anyway.
+            DebugTrace("[ERROR]Status unknown: AT cancel sent anyway.");
+            return Operation(kOpAtCancel);
+        }
         if (StatusBit(status, kBitAtRunning)) return Operation(kOpAtCancel);
         return 0;
     } catch (...) {
@@ -189,23 +222,34 @@ int CComCommand_Q7_R::LoadLoggingStartCommand(float& p, float& i, float& d) {
 
 int CComCommand_Q7_R::LoadLoggingDatasCommand(bool& atRunning, float& pv, float& sp, float& mv,
                                               bool reconnect) {
+    LoggingReadout readout;
+    const int rc = LoadLoggingSampleCommand(readout, reconnect);
+    if (rc == 0) {
+        atRunning = readout.atRunning;
+        pv = readout.pv;
+        sp = readout.sp;
+        mv = readout.mv;
+    }
+    return rc;
+}
+
+int CComCommand_Q7_R::LoadLoggingSampleCommand(LoggingReadout& readout, bool reconnect) {
     try {
-        if (reconnect) {
-            m_Port->Disconnect();
-            if (const int rc = Connect()) return rc;
-        }
+        if (reconnect)
+            if (const int rc = ReopenChecked()) return rc;
         std::vector<std::int32_t> v;
         // One attempt: the next sample comes soon enough.
         if (const int rc = ReadMany({kStatus, kPV, kSP, kMV}, v, 0)) return rc;
-        atRunning = StatusBit(v[0], kBitAtRunning);
+        readout.atRunning = StatusBit(v[0], kBitAtRunning);
+        readout.writeEnabled = StatusBit(v[0], kBitWriteEnable);
         if (DecimalType()) {
-            pv = Tenths(v[1]);
-            sp = Tenths(v[2]);
+            readout.pv = Tenths(v[1]);
+            readout.sp = Tenths(v[2]);
         } else {
-            pv = static_cast<float>(v[1]);
-            sp = static_cast<float>(v[2]);
+            readout.pv = static_cast<float>(v[1]);
+            readout.sp = static_cast<float>(v[2]);
         }
-        mv = Tenths(v[3]);
+        readout.mv = Tenths(v[3]);
         return 0;
     } catch (...) {
         DebugTrace("[ERROR]Exception occurs.");
@@ -218,6 +262,7 @@ int CComCommand_Q7_R::UpdateLoggingSPCommand(double sp) {
         const std::optional<std::int32_t> value = DecimalType() ? Times10Rounded(sp, true) : WholeValue(sp);
         if (!value) {
             DebugTrace("[ERROR]Value=%f cannot be sent.", sp);
+            m_Link.lastFailureRefused = true;   // refused here, not by silence
             return kFailed;
         }
         return WriteOne(kSP, *value);
@@ -225,6 +270,115 @@ int CComCommand_Q7_R::UpdateLoggingSPCommand(double sp) {
         DebugTrace("[ERROR]Exception occurs.");
         return -9999;
     }
+}
+
+// ---- Safe stop ----
+
+int CComCommand_Q7_R::SafeStopStep(const char* operation, bool& silent) {
+    const int rc = Operation(operation);
+    silent = rc != 0 && !m_Link.lastFailureRefused;
+    return rc;
+}
+
+int CComCommand_Q7_R::SafeAtCancelStep(SafetyResult& result, bool& silent) {
+    std::int32_t status = 0;
+    if (ReadStatus(status) == 0 && !StatusBit(status, kBitAtRunning)) {
+        result = SafetyResult::kNotRunning;
+        silent = false;
+        return 0;
+    }
+    // Running, or the state could not be read: cancel.
+    const int rc = SafeStopStep(kOpAtCancel, silent);
+    if (rc == 0) result = SafetyResult::kAcknowledged;
+    return rc;
+}
+
+SafeStopReport CComCommand_Q7_R::LeaveSafeCommand(const SafeStopPlan& plan) {
+    DebugTrace("LeaveSafeCommand START");
+    SafeStopReport report;
+    report.made = true;
+    bool stopPending = plan.stop;
+    bool atPending = plan.cancelAt;
+    bool writeEnablePending = !plan.wasWriteEnabled;
+    try {
+        const std::int64_t deadline = m_Clock.NowMs() + plan.boundMs;
+        bool reopen = plan.reopenFirst || !m_Port->IsOpen();
+        // One round: each pending command in turn, on a port reopened and
+        // identified first when it is suspect. A port that cannot be reopened
+        // ends the round (nothing can be sent). True when something was
+        // acknowledged.
+        auto round = [&](bool withWriteEnable) {
+            ++report.rounds;
+            bool lineDown = false;
+            auto attempt = [&](auto step) {
+                if (lineDown) return false;
+                if (reopen) {
+                    const int rc = ReopenChecked();
+                    if (rc == -12) report.otherDevice = true;
+                    if (rc != 0) {
+                        lineDown = true;
+                        return false;
+                    }
+                    reopen = false;
+                }
+                bool silent = false;
+                if (step(silent) == 0) return true;
+                if (silent) reopen = true;
+                return false;
+            };
+            bool progress = false;
+            if (stopPending && attempt([&](bool& silent) { return SafeStopStep(kOpStop, silent); })) {
+                report.stop = SafetyResult::kAcknowledged;
+                stopPending = false;
+                progress = true;
+            }
+            if (atPending && attempt([&](bool& silent) { return SafeAtCancelStep(report.atCancel, silent); })) {
+                atPending = false;
+                progress = true;
+            }
+            if (withWriteEnable && writeEnablePending &&
+                attempt([&](bool& silent) { return SafeStopStep(kOpWriteEnableOff, silent); })) {
+                report.writeEnable = SafetyResult::kAcknowledged;
+                writeEnablePending = false;
+                progress = true;
+            }
+            return progress;
+        };
+
+        // STOP and the AT cancel until both are done or the bound has passed.
+        while (stopPending || atPending) {
+            const bool progress = round(false);
+            if ((!stopPending && !atPending) || m_Clock.NowMs() >= deadline) break;
+            if (!progress) Pause(kSafetyRetryPauseMs);
+        }
+        // Then write enable off, after one more try of whatever is still
+        // pending: when the line answers again, a STOP that failed goes out
+        // before write enable is switched off (which would make the
+        // controller refuse it).
+        while (stopPending || atPending || writeEnablePending) {
+            round(true);
+            if (!writeEnablePending || m_Clock.NowMs() >= deadline) break;
+            Pause(kSafetyRetryPauseMs);
+        }
+    } catch (...) {
+        DebugTrace("[ERROR]Exception occurs.");
+    }
+    if (stopPending) {
+        report.stop = SafetyResult::kFailed;
+        DebugTrace("[ERROR]STOP was not acknowledged.");
+    }
+    if (atPending) {
+        report.atCancel = SafetyResult::kFailed;
+        DebugTrace("[ERROR]AT cancel was not acknowledged.");
+    }
+    if (writeEnablePending) {
+        report.writeEnable = SafetyResult::kFailed;
+        DebugTrace("[ERROR]Write enable OFF was not acknowledged.");
+    }
+    m_Port->Disconnect();
+    DebugTrace("LeaveSafeCommand END: STOP %s, AT cancel %s, write enable off %s", SafetyResultText(report.stop),
+               SafetyResultText(report.atCancel), SafetyResultText(report.writeEnable));
+    return report;
 }
 
 // ---- Settings ----

@@ -43,6 +43,7 @@ public:
     int StopOnlineOperationCommand() override;
     int LoadLoggingStartCommand(float& p, float& i, float& d) override;
     int LoadLoggingDatasCommand(bool& atRunning, float& pv, float& sp, float& mv, bool reconnect) override;
+    int LoadLoggingSampleCommand(LoggingReadout& readout, bool reconnect) override;
     int UpdateLoggingSPCommand(double sp) override;
     int LoadSettingsCommand(SettingsRecord& record) override;
     int SaveSettingsCommand() override;
@@ -52,6 +53,10 @@ public:
     int StopOperationCommand() override;
     int SaveSimSettingsCommand() override;
     bool IsSupportedModel(const std::string& model) override;
+    void SetExpectedModel(const std::string& model) override { m_ExpectedModel = model; }
+    bool OnlineRunSent() const override { return m_OnlineRunSent; }
+    SafeStopReport LeaveSafeCommand(const SafeStopPlan& plan) override;
+    LinkState Link() const override { return m_Link; }
 
     using ValueList = std::vector<std::pair<varnex::q7r::Variable, std::int32_t>>;
     // The values a settings write sends, from the store: the first list and,
@@ -70,6 +75,10 @@ private:
     int WriteOne(const varnex::q7r::Variable& v, std::int32_t value);
     int ReadStatus(std::int32_t& status) { return ReadOne(varnex::q7r::kStatus, status); }
     int Connect();
+    // Closes and reopens the port; with an expected model, asks the model
+    // number first and closes the port again when another one answers
+    // (-12) or none does (1).
+    int ReopenChecked();
     void Pause(int ms) { m_Clock.SleepMs(ms); }
 
     // Connect - operate - disconnect, for slots 12-15.
@@ -82,6 +91,14 @@ private:
     // again (best effort), so a failure never leaves the controller writable.
     int RestoreWriteEnable(int rc, bool turnedOn);
 
+    // Safe stop steps: 0 acknowledged; otherwise the step failed, and
+    // `silent` tells that no refusal was heard (the port is then suspect).
+    int SafeStopStep(const char* operation, bool& silent);
+    int SafeAtCancelStep(SafetyResult& result, bool& silent);
+
     std::unique_ptr<varnex::ISerialPort> m_Port;
     varnex::IClock& m_Clock;
+    std::string m_ExpectedModel;
+    bool m_OnlineRunSent = false;
+    LinkState m_Link;
 };

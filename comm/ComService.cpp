@@ -56,6 +56,7 @@ int CComService::Initial() {
         }
         const std::string baseType = BaseMachineType(model);
         if (m_ComInterface) {
+            m_ComInterface->SetExpectedModel(model);
             port->Disconnect();
             return 0;
         }
@@ -75,6 +76,7 @@ int CComService::Initial() {
                 return -11;
             }
         }
+        m_ComInterface->SetExpectedModel(model);
         port->Disconnect();
         DebugTrace("ComService::Initial END");
         return 0;
@@ -85,14 +87,33 @@ int CComService::Initial() {
 }
 
 int CComService::Online(bool& wasWriteEnabled) {
+    m_LastFailedOnline = SafeStopReport();
     try {
         if (const int rc = Initial()) return rc;
         const int rc = m_ComInterface->OnlineCommand(wasWriteEnabled);
         if (rc != 0) {
             DebugTrace("[ERROR]m_ComInterface->OnlineCommand() failed.");
-            // wasWriteEnabled holds the state found (true until it was read), so
-            // a write enable switched on before the failure is switched off again.
-            m_ComInterface->OfflineCommand(wasWriteEnabled);
+            // wasWriteEnabled holds the state found (true until it was read).
+            // Once the RUN has gone out (acknowledged or not) the controller
+            // may be running, with the AT found running not yet cancelled:
+            // it is stopped as at the end of a run.
+            if (m_ComInterface->OnlineRunSent()) {
+                SafeStopPlan plan;
+                plan.stop = true;
+                plan.cancelAt = true;
+                plan.wasWriteEnabled = wasWriteEnabled;
+                plan.boundMs = m_SafetyBoundMs;
+                m_LastFailedOnline = m_ComInterface->LeaveSafeCommand(plan);
+            } else if (!wasWriteEnabled) {
+                SafeStopPlan plan;
+                plan.stop = false;
+                plan.cancelAt = false;
+                plan.wasWriteEnabled = false;
+                plan.boundMs = m_SafetyBoundMs;
+                m_LastFailedOnline = m_ComInterface->LeaveSafeCommand(plan);
+            } else {
+                m_ComInterface->OfflineCommand(true);
+            }
             return rc;
         }
         DebugTrace("Online success!!");
@@ -237,6 +258,41 @@ int CComService::LoadLoggingDatas(bool& atRunning, float& pv, float& sp, float& 
     }
 }
 
+int CComService::LoadLoggingSample(LoggingReadout& readout, bool reconnect) {
+    try {
+        return WhenOnline(m_ComInterface, "LoadLoggingSampleCommand",
+                          [&](IComCommand& c) { return c.LoadLoggingSampleCommand(readout, reconnect); });
+    } catch (...) {
+        DebugTrace("[ERROR]Exception occurs.");
+        return -9999;
+    }
+}
+
+SafeStopReport CComService::LeaveSafe(const SafeStopPlan& plan) {
+    if (!m_ComInterface) {
+        DebugTrace("[ERROR]Online is not run.");
+        return SafeStopReport();
+    }
+    SafeStopReport report;
+    try {
+        report = m_ComInterface->LeaveSafeCommand(plan);
+    } catch (...) {
+        DebugTrace("[ERROR]Exception occurs.");
+        report.made = true;
+        if (plan.stop) report.stop = SafetyResult::kFailed;
+        if (plan.cancelAt) report.atCancel = SafetyResult::kFailed;
+        if (!plan.wasWriteEnabled) report.writeEnable = SafetyResult::kFailed;
+    }
+    m_ComInterface.reset();
+    if (report.Safe())
+        DebugTrace("LeaveSafe success!!");
+    else
+        DebugTrace("[ERROR]m_ComInterface->LeaveSafeCommand() failed.");
+    return report;
+}
+
+LinkState CComService::Link() const { return m_ComInterface ? m_ComInterface->Link() : LinkState(); }
+
 int CComService::UpdateLoggingSP(double sp) {
     try {
         return WhenOnline(m_ComInterface, "UpdateLoggingSPCommand",
@@ -336,7 +392,7 @@ std::string ComResultText(int code) {
         case -9: return "the controller answered with an error response code";
         case -10: return "the answer's check character (BCC) is wrong";
         case -11: return "the controller's model is not supported";
-        case -12: return "the controller's model differs from the project's model";
+        case -12: return "the controller's model differs from the project's model (or another device answers)";
         case -13: return "no command set exists for the controller's model family";
         case -14: return "not online";
         case -15: return "port enumeration is not supported on this platform";
@@ -344,6 +400,9 @@ std::string ComResultText(int code) {
         case -18: return "the exchange was refused";
         case -19: return "the exchange failed after its retries";
         case -20: return "line error (parity, framing or overrun)";
+        case -21: return "the answer did not belong to the request";
+        case -22: return "the controller stopped answering";
+        case -23: return "the controller was restarted or changed during the run";
         case -9999: return "an unexpected exception occurred";
         default: return "unknown result";
     }

@@ -4,10 +4,11 @@
 // matching command set, forwards requests to it and lists the serial ports.
 //
 // Results: 0 success; 1 an exchange with the controller failed; -11 model
-// not supported; -12 model differs from the project's TC_Type; -13 no
-// command set for the model's family; -14 not online; -16 no such port item
-// or port discovery failed; other negative codes come from the port and the
-// frame protocol; -9999 an exception was caught. See ComResultText.
+// not supported; -12 model differs from the project's TC_Type (also: another
+// device answers on a port reopened during a run); -13 no command set for
+// the model's family; -14 not online; -16 no such port item or port
+// discovery failed; other negative codes come from the port and the frame
+// protocol; -9999 an exception was caught. See ComResultText.
 //
 // A service is used by one thread at a time and takes no locks.
 
@@ -34,9 +35,14 @@ public:
     // Reads the controller's model number on a temporary port and creates
     // the command set for it (see the codes above).
     int Initial();
-    // Initial, then OnlineCommand; on failure OfflineCommand with the write
-    // enable state found, so write enable is left as it was.
+    // Initial, then OnlineCommand. On failure the controller is left as safe
+    // as the step that failed allows: when the RUN had been sent, a safe stop
+    // (STOP, AT cancelled, write enable as found; see LastFailedOnline);
+    // before it, write enable as found. The port is closed either way.
     int Online(bool& wasWriteEnabled);
+    // The safe stop made by the last failed Online (made = false when none
+    // was needed).
+    const SafeStopReport& LastFailedOnline() const { return m_LastFailedOnline; }
     // -14 when offline; OfflineCommand, then the command set is deleted.
     int Offline(bool wasWriteEnabled);
     // Initial, then the command; on failure OfflineCommand(true).
@@ -49,7 +55,16 @@ public:
     int StopOnlineOperation();
     int LoadLoggingStart(float& p, float& i, float& d);
     int LoadLoggingDatas(bool& atRunning, float& pv, float& sp, float& mv, bool reconnect);
+    int LoadLoggingSample(LoggingReadout& readout, bool reconnect);
     int UpdateLoggingSP(double sp);
+    // The safe stop of a run (comm/SafeStop.h), then offline (the command
+    // set is deleted). Offline already: made = false and nothing is sent.
+    SafeStopReport LeaveSafe(const SafeStopPlan& plan);
+    // What the command set has seen of the line (nothing while offline).
+    LinkState Link() const;
+
+    // The bound of the safe stop after a failed Online (kSafetyRetryBoundMs).
+    void SetSafetyBoundMs(std::int64_t ms) { m_SafetyBoundMs = ms; }
 
     // Enumerates the ports; on success `count` is the number found.
     int GetPortItemCount(int& count);
@@ -70,6 +85,8 @@ private:
     varnex::PortFactory m_MakePort;
     varnex::IClock& m_Clock;
     std::unique_ptr<IComCommand> m_ComInterface;
+    std::int64_t m_SafetyBoundMs = varnex::kSafetyRetryBoundMs;
+    SafeStopReport m_LastFailedOnline;
 };
 
 // The cable model searched for in the port descriptions.
@@ -85,6 +102,13 @@ int SelectCablePort();
 // Chooses a device path given by the user (the command line's --port): the
 // path joins the port list and the store's ComPort names it.
 void UsePortPath(const std::string& path);
+
+// Codes a logging run ends with when its controller goes away: no answer
+// for the run's silence limit, or a controller that no longer holds what the
+// run set (restarted, or replaced by another of the same model). Another
+// model on the port is -12.
+constexpr int kComControllerSilent = -22;
+constexpr int kComControllerChanged = -23;
 
 // A short English text naming a communication result code.
 std::string ComResultText(int code);

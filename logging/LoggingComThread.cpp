@@ -1,6 +1,10 @@
 #include "logging/LoggingComThread.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "comm/SerialPort.h"
+#include "store/ValueTable.h"
 #include "store/DebugTrace.h"
 #include "store/Store.h"
 
@@ -32,6 +36,59 @@ LoggingProgress CLoggingComThread::GetProgress() const {
 PidInEffect CLoggingComThread::GetPidInEffect() const {
     std::lock_guard<std::mutex> lock(m_ProgressLock);
     return m_Pid;
+}
+
+SafeStopReport CLoggingComThread::GetSafeStop() const {
+    std::lock_guard<std::mutex> lock(m_ProgressLock);
+    return m_SafeStop;
+}
+
+void CLoggingComThread::SetSafeStop(const SafeStopReport& report) {
+    std::lock_guard<std::mutex> lock(m_ProgressLock);
+    m_SafeStop = report;
+}
+
+int CLoggingComThread::MessageOf(const SafeStopReport& report) {
+    if (report.stop == SafetyResult::kFailed) return kMsgCannotStopController;
+    if (!report.Safe()) return kMsgCommunicationError;
+    return 0;
+}
+
+int CLoggingComThread::WriteSp(double sp) {
+    const int rc = m_Service->UpdateLoggingSP(sp);
+    if (rc == 0) {
+        m_Sp = sp;
+        m_bSpKnown = true;
+        m_bSpPending = false;
+    } else {
+        // Unanswered, the write may still have been taken.
+        m_PendingSp = sp;
+        m_bSpPending = true;
+    }
+    return rc;
+}
+
+bool CLoggingComThread::FailedBySilence() const { return !m_Service->Link().lastFailureRefused; }
+
+std::int64_t CLoggingComThread::LastAnswerMs() const {
+    return std::max(m_OnlineMs, m_Service->Link().lastHeardMs);
+}
+
+int CLoggingComThread::CheckAfterReopen(const LoggingReadout& readout) const {
+    // The run holds write enable on from going online to its end; a
+    // controller that has been restarted has lost it, and its set point.
+    if (!readout.writeEnabled) {
+        DebugTrace("[ERROR]Write enable is off after the reconnect: the controller was restarted.");
+        return kComControllerChanged;
+    }
+    const double tolerance = varnex::IsDecimalType(GetSettingData()->GetSensor_Type()) ? 0.05 : 0.5;
+    auto holds = [&](double sp) { return std::fabs(readout.sp - sp) < tolerance; };
+    if (m_bSpKnown && !holds(m_Sp) && !(m_bSpPending && holds(m_PendingSp))) {
+        DebugTrace("[ERROR]SP=%.1f after the reconnect, %.1f expected: the controller was restarted or changed.",
+                   readout.sp, m_Sp);
+        return kComControllerChanged;
+    }
+    return 0;
 }
 
 void CLoggingComThread::UpdateProgress(std::int64_t nowMs) {
@@ -92,11 +149,15 @@ int CLoggingComThread::Prepare(ILoggingObserver* observer) {
             m_LastPV = m_LastSP = m_LastMV = 0.0f;
             m_bLastAt = false;
             m_bHaveSample = false;
+            m_bSpKnown = false;
+            m_bSpPending = false;
+            m_RepeatedSamples.store(0);
             m_Reconnect->store(false);
             m_bStopController.store(true);
             {
                 std::lock_guard<std::mutex> progress(m_ProgressLock);
                 m_Pid = PidInEffect();
+                m_SafeStop = SafeStopReport();
             }
             UpdateProgress(m_Clock.NowMs());
         }
@@ -109,15 +170,22 @@ int CLoggingComThread::Prepare(ILoggingObserver* observer) {
             LeaveControllerSafe();
         }
         bool wasWriteEnabled = true;
+        m_Service->SetSafetyBoundMs(m_LinkOptions.safetyRetryMs);
         int rc = m_Service->Online(wasWriteEnabled);
         if (rc != 0) {
             DebugTrace("[ERROR] ComService->Online() return=%d", rc);
+            // The service has left the controller as safe as it could.
+            const SafeStopReport report = m_Service->LastFailedOnline();
+            SetSafeStop(report);
+            const int message = MessageOf(report);
+            if (message != 0 && m_Observer) m_Observer->OnLoggingMessage(message);
             return rc;
         }
         m_bWasWriteEnabled = wasWriteEnabled;
+        m_OnlineMs = m_Clock.NowMs();
         m_bOnline.store(true);
         if (m_Conditions.atDataFlg) {
-            rc = m_Service->UpdateLoggingSP(m_Conditions.spAt);
+            rc = WriteSp(m_Conditions.spAt);
             if (rc == 0) rc = m_Service->AtExecuteOnlineOperation();
             if (rc != 0) {
                 DebugTrace("[ERROR] AT start failed return=%d", rc);
@@ -138,7 +206,7 @@ int CLoggingComThread::Prepare(ILoggingObserver* observer) {
 }
 
 int CLoggingComThread::StartPhaseEntry() {
-    int rc = m_Service->UpdateLoggingSP(m_Conditions.spStart);
+    int rc = WriteSp(m_Conditions.spStart);
     if (rc != 0) return rc;
     DebugTrace("Write Starting SP=%.1f", m_Conditions.spStart);
     float p = 0.0f, i = 0.0f, d = 0.0f;
@@ -215,35 +283,24 @@ int CLoggingComThread::Start() {
 
 int CLoggingComThread::LeaveControllerSafe() {
     if (!m_bOnline.load() || !m_Service) return 0;
-    int message = 0;
-    if (m_Reconnect->load()) {
-        // The last sample read failed: reopen the port first, so that the
-        // commands below go out on a fresh connection.
-        bool at = false;
-        float pv = 0.0f, sp = 0.0f, mv = 0.0f;
-        if (m_Service->LoadLoggingDatas(at, pv, sp, mv, true) == 0) m_Reconnect->store(false);
-    }
-    if (m_bStopController.load()) {
-        const int rc = m_Service->StopOnlineOperation();
-        if (rc != 0) {
-            DebugTrace("[ERROR] ComService->StopOnlineOperation() return=%d", rc);
-            message = kMsgCannotStopController;
-        }
-    }
-    // AT is cancelled even when STOP failed: a refused STOP says nothing
+    SafeStopPlan plan;
+    plan.stop = m_bStopController.load();
+    // AT is cancelled even when STOP fails: a refused STOP says nothing
     // about the cancel, and a running AT keeps moving the heater.
-    int rc = m_Service->AtCancelOnlineOperation();
-    if (rc != 0) {
-        DebugTrace("[ERROR] ComService->AtCancelOnlineOperation() return=%d", rc);
-        if (message == 0) message = kMsgCommunicationError;
-    }
-    rc = m_Service->Offline(m_bWasWriteEnabled);
-    if (rc != 0) {
-        DebugTrace("[ERROR] ComService->Offline() return=%d", rc);
-        if (message == 0) message = kMsgCommunicationError;
-    }
+    plan.cancelAt = true;
+    plan.wasWriteEnabled = m_bWasWriteEnabled;
+    // After a failed read the port is suspect: reopened, and the controller
+    // identified on it, before anything is sent.
+    plan.reopenFirst = m_Reconnect->load();
+    plan.boundMs = m_LinkOptions.safetyRetryMs;
+    const SafeStopReport report = m_Service->LeaveSafe(plan);
+    if (report.stop == SafetyResult::kFailed) DebugTrace("[ERROR] ComService->StopOnlineOperation() failed.");
+    if (report.atCancel == SafetyResult::kFailed) DebugTrace("[ERROR] ComService->AtCancelOnlineOperation() failed.");
+    if (report.writeEnable == SafetyResult::kFailed) DebugTrace("[ERROR] ComService->Offline() failed.");
+    m_Reconnect->store(false);
     m_bOnline.store(false);
-    return message;
+    SetSafeStop(report);
+    return MessageOf(report);
 }
 
 void CLoggingComThread::Stop() {
@@ -322,12 +379,16 @@ void CLoggingComThread::Execute() {
     const std::int64_t tick = m_Clock.NowMs();
     const varnex::LocalTime localTime = m_Clock.LocalNow();
 
-    bool at = false;
-    float pv = 0.0f, sp = 0.0f, mv = 0.0f;
-    const int readRc = m_Service->LoadLoggingDatas(at, pv, sp, mv, m_Reconnect->load());
+    const bool reopened = m_Reconnect->load();
+    LoggingReadout readout;
+    const int readRc = m_Service->LoadLoggingSample(readout, reopened);
     const bool fresh = readRc == 0;
+    bool at = readout.atRunning;
+    float pv = readout.pv, sp = readout.sp, mv = readout.mv;
+    int endCode = 0;
     if (fresh) {
         m_Reconnect->store(false);
+        if (reopened) endCode = CheckAfterReopen(readout);
     } else {
         DebugTrace("[ERROR] ComService->LoadLoggingDatas() return=%d", readRc);
         pv = m_LastPV;
@@ -335,6 +396,23 @@ void CLoggingComThread::Execute() {
         mv = m_LastMV;
         at = m_bLastAt;
         m_Reconnect->store(true);
+        if (readRc == -12) {
+            DebugTrace("[ERROR]Another device answers on the port.");
+            endCode = -12;
+        } else if (m_Clock.NowMs() - LastAnswerMs() >= m_LinkOptions.silenceLimitMs) {
+            DebugTrace("[ERROR]No answer from the controller for %d ms.",
+                       static_cast<int>(m_Clock.NowMs() - LastAnswerMs()));
+            endCode = kComControllerSilent;
+        }
+    }
+    if (endCode != 0) {
+        // The run cannot go on with this controller; what was logged is kept
+        // and the owner's Stop leaves the controller safe.
+        m_bStopRequest.store(true);
+        UpdateProgress(tick);
+        lock.unlock();
+        if (m_Observer) m_Observer->OnLoggingError(endCode);
+        return;
     }
 
     int newPhase = phase;
@@ -345,7 +423,12 @@ void CLoggingComThread::Execute() {
                 newPhase = LOGGING_PHASE_START;
                 DebugTrace("<< LOGGING_PHASE_START >>");
                 const int rc = StartPhaseEntry();
-                if (rc != 0) {
+                if (rc != 0 && FailedBySilence()) {
+                    // Tried again at the next sample (the AT has ended: the
+                    // sample below records that).
+                    DebugTrace("[ERROR] Start-phase entry met silence (return=%d); tried again.", rc);
+                    newPhase = phase;
+                } else if (rc != 0) {
                     m_bStopRequest.store(true);
                     UpdateProgress(tick);
                     lock.unlock();
@@ -374,18 +457,23 @@ void CLoggingComThread::Execute() {
             switch (m_RisingSubPhase) {
                 case RISINNG_PHASE_ADJUST:
                     if (tick - m_RisingStartTick > static_cast<std::int64_t>(m_AdjustPeriodS) * 1000) {
-                        const int rc = m_Service->UpdateLoggingSP(m_Conditions.spRising);
+                        const int rc = WriteSp(m_Conditions.spRising);
                         DebugTrace("Write Rising SP=%.1f", m_Conditions.spRising);
-                        if (rc != 0) {
+                        if (rc != 0 && FailedBySilence()) {
+                            // Tried again at the next sample.
+                            DebugTrace("[ERROR] ComService->UpdateLoggingSP() met silence (return=%d); tried again.",
+                                       rc);
+                        } else if (rc != 0) {
                             DebugTrace("[ERROR] ComService->UpdateLoggingSP() return=%d", rc);
                             m_bStopRequest.store(true);
                             UpdateProgress(tick);
                             lock.unlock();
                             if (m_Observer) m_Observer->OnLoggingError(rc);
                             return;
+                        } else {
+                            DebugTrace("Over adjust period=%d msec.", m_AdjustPeriodS * 1000);
+                            m_RisingSubPhase = RISINNG_PHASE_REFER_THERMO;
                         }
-                        DebugTrace("Over adjust period=%d msec.", m_AdjustPeriodS * 1000);
-                        m_RisingSubPhase = RISINNG_PHASE_REFER_THERMO;
                     }
                     break;
                 case RISINNG_PHASE_REFER_THERMO:
@@ -433,6 +521,7 @@ void CLoggingComThread::Execute() {
         m_LastMV = mv;
         m_bLastAt = at;
         m_bHaveSample = true;
+        if (!fresh) ++m_RepeatedSamples;
         if (m_Display) m_Display->Append(calendarSeconds, pv, mv, sp);
         if (m_Buffers) m_Buffers->Append(phase, LogBufferRecord{localTime, pv, mv, sp});
         sample.calendarSeconds = calendarSeconds;

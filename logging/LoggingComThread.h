@@ -14,13 +14,25 @@
 //              leave it running), AT cancelled, write enable as found, port
 //              closed; then the worker ends.
 //
-// Safety: whatever ends the run - a normal end, Stop, a failed set-point
-// write, an exception on the worker, a failed Prepare or Start after going
-// online, the destructor - the controller is left stopped (or running, only
-// after a normal end with StopControl off), AT cancelled and write enable
-// restored. A failed Prepare or Start does this itself; the other paths do it
-// in Stop, which the owner calls on phase 5 and on OnLoggingError (and the
-// destructor calls in any case).
+// Safety: whatever ends the run - a normal end, Stop, a refused set-point
+// write, a controller gone silent or changed, an exception on the worker, a
+// failed Prepare or Start (going online included), the destructor - the
+// controller is left stopped (or running, only after a normal end with
+// StopControl off), AT cancelled and write enable restored, each safety
+// command retried up to the safety bound (comm/SafeStop.h). A failed Prepare
+// or Start does this itself; the other paths do it in Stop, which the owner
+// calls on phase 5 and on OnLoggingError (and the destructor calls in any
+// case). GetSafeStop tells what the last safe stop achieved.
+//
+// Riding out a bad line: a failed sample read repeats the last values
+// (marked not fresh, counted) and reopens the port for the next read; a
+// set-point write or PID read of a phase change that met silence (not a
+// refusal) is tried again at the next sample. A run ends with an error only
+// when the controller has not answered at all for the silence limit
+// (kComControllerSilent). After every reopen the controller is identified by
+// its model number before anything else is sent (another device: -12), and
+// the first sample must show write enable still on and the set point the run
+// wrote (else the controller was restarted: kComControllerChanged).
 
 #include <atomic>
 #include <cstdint>
@@ -36,6 +48,15 @@
 
 // Makes the service of a run (the real serial port by default).
 using ComServiceFactory = std::function<std::unique_ptr<CComService>()>;
+
+// How long a run goes on without a single answer from the controller.
+constexpr std::int64_t kControllerSilenceLimitMs = 30000;
+
+// The run's tolerance of a bad line (not part of the project's settings).
+struct LoggingLinkOptions {
+    std::int64_t silenceLimitMs = kControllerSilenceLimitMs;
+    std::int64_t safetyRetryMs = varnex::kSafetyRetryBoundMs;   // bound of the safe stop's retries
+};
 
 // The run's inputs (store group Log_condition).
 struct LoggingConditions {
@@ -70,6 +91,9 @@ public:
         m_Reconnect = reconnect ? reconnect : &m_OwnReconnect;
     }
     void SetDisplay(CLoggingDisplay* display) { m_Display = display; }
+    // Set before Prepare; kept across runs.
+    void SetLinkOptions(const LoggingLinkOptions& options) { m_LinkOptions = options; }
+    const LoggingLinkOptions& GetLinkOptions() const { return m_LinkOptions; }
     void SetLogBuffers(CLogBuffers* buffers) { m_Buffers = buffers; }
 
     // The page's SKIP: end the settling phase at the next step of phase 2.
@@ -84,12 +108,31 @@ public:
     bool IsOnline() const { return m_bOnline.load(); }
     // The PID read at the start-phase entry, as stored (I and D in seconds).
     varnex::logging::PidInEffect GetPidInEffect() const;
+    // What the last safe stop achieved (of a failed start or of Stop);
+    // made = false when none has been made since Prepare.
+    SafeStopReport GetSafeStop() const;
+    // Samples of this run whose values were repeated because the read failed.
+    long GetRepeatedSamples() const { return m_RepeatedSamples.load(); }
 
 private:
     int StartPhaseEntry();
+    // A set-point write; remembers the set point the controller should hold.
+    int WriteSp(double sp);
+    // A failed exchange of a phase change that met silence rather than a
+    // refusal: the change is tried again at the next sample.
+    bool FailedBySilence() const;
+    // Clock time of the last answer heard from the controller.
+    std::int64_t LastAnswerMs() const;
+    // The first sample after a reopen: 0, or kComControllerChanged when write
+    // enable is off or the set point is not the one the run wrote.
+    int CheckAfterReopen(const LoggingReadout& readout) const;
     // Stop steps 3-5 with the step lock held: STOP (when m_bStopController),
-    // AT cancel, Offline. 0, or the message id of the first failure.
+    // AT cancel, write enable as found, offline. 0, or the message id of the
+    // first failure.
     int LeaveControllerSafe();
+    // The message id of a safe stop's failure (0 when safe).
+    static int MessageOf(const SafeStopReport& report);
+    void SetSafeStop(const SafeStopReport& report);
     void SetPhase(int phase);
     void UpdateProgress(std::int64_t nowMs);
     void Notify(int phase);
@@ -97,6 +140,7 @@ private:
 
     ComServiceFactory m_MakeService;
     std::unique_ptr<CComService> m_Service;
+    LoggingLinkOptions m_LinkOptions;
     bool m_bWasWriteEnabled = true;
     std::atomic<bool> m_bOnline{false};
     LoggingConditions m_Conditions;
@@ -132,7 +176,14 @@ private:
     bool m_bLastAt = false;
     bool m_bHaveSample = false;
     varnex::logging::PidInEffect m_Pid;
+    std::int64_t m_OnlineMs = 0;          // when the run went online
+    bool m_bSpKnown = false;              // m_Sp holds the set point the controller acknowledged
+    double m_Sp = 0.0;
+    bool m_bSpPending = false;            // a write of m_PendingSp went unanswered: it may have been taken
+    double m_PendingSp = 0.0;
+    std::atomic<long> m_RepeatedSamples{0};
 
     mutable std::mutex m_ProgressLock;
     LoggingProgress m_Progress;
+    SafeStopReport m_SafeStop;            // under m_ProgressLock
 };

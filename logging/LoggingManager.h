@@ -51,6 +51,9 @@ public:
 
     // Stepped mode for all three threads (see CLoggingThread); set before LoggingPre.
     void SetStepped(bool stepped);
+    // The run's tolerance of a bad line (silence limit, safe-stop bound); set
+    // before LoggingPre, kept across runs.
+    void SetLinkOptions(const LoggingLinkOptions& options) { m_Com.SetLinkOptions(options); }
 
     int GetPhase() const { return m_Phase.load(); }
     int GetPeriodMs() const { return m_PeriodMs.load(); }

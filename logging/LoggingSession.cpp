@@ -113,6 +113,8 @@ void CLoggingSession::Finish(LoggingRunResult& result) {
     }
     result.writeFailures = result.atLog.saved + result.atLog.lost + result.dataLog.saved + result.dataLog.lost;
     result.fileOpenFailed = result.atLog.openFailed || result.dataLog.openFailed;
+    result.repeatedSamples = m_Manager.ComThread().GetRepeatedSamples();
+    result.safeStop = m_Manager.ComThread().GetSafeStop();
 }
 
 void CLoggingSession::Step() {
@@ -142,6 +144,7 @@ LoggingRunResult CLoggingSession::Run() {
         Dispatch(TakeEvents(), result);
         result.end = LoggingRunResult::kNotStarted;
         result.code = rc;
+        result.safeStop = m_Manager.ComThread().GetSafeStop();
         m_bStopRequested.store(false);
         return result;
     }

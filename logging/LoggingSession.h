@@ -37,7 +37,9 @@ struct LoggingRunResult {
         kNotStarted,   // LoggingPre or LoggingStart failed (code)
         kCompleted,    // phase 5
         kStopped,      // RequestStop or the time limit
-        kError,        // a set-point write failed or the worker failed (errorCode)
+        kError,        // errorCode: a set-point write refused, the worker failed, the controller
+                       // silent for the silence limit (kComControllerSilent), another device (-12)
+                       // or a restarted controller (kComControllerChanged) after a reconnect
     };
     End end = kNotStarted;
     int code = 0;         // code of LoggingPre / LoggingStart when not started
@@ -56,6 +58,15 @@ struct LoggingRunResult {
     LogWriteFacts dataLog;
     long writeFailures = 0;         // records that are not in the log files (saved elsewhere or lost)
     bool fileOpenFailed = false;    // a log file could not be created
+    // Samples whose values were repeated from the sample before because the
+    // read failed (not measured; they are in the logs and the live output
+    // marks them, LoggingSample::fresh).
+    long repeatedSamples = 0;
+    // What the safe stop at the end (or after a failed start) achieved, per
+    // safety command; made = false when none was needed (nothing online).
+    // A caller reports "AT cancelled" only for kAcknowledged and treats
+    // any kFailed as a failed run.
+    SafeStopReport safeStop;
 };
 
 // What a log writer's file lacks at the end, in one line: how many records
@@ -79,6 +90,8 @@ public:
     // Ends the run with RequestStop's effect after this much clock time from
     // its start (0: no limit).
     void SetTimeLimitMs(std::int64_t ms) { m_TimeLimitMs = ms; }
+    // The run's tolerance of a bad line (silence limit, safe-stop bound).
+    void SetLinkOptions(const LoggingLinkOptions& options) { m_Manager.SetLinkOptions(options); }
 
     // Prepares, starts and drives the run until it has ended and every
     // thread has stopped.

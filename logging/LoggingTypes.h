@@ -49,7 +49,9 @@ struct LoggingSample {
     double mv = 0.0;
     double sp = 0.0;
     bool atRunning = false;
-    // False when the read failed and the values of the last sample were reused.
+    // True when the values were measured by this sample's read; false when
+    // the read failed and the values of the last sample were repeated (not
+    // measured: show them as such).
     bool fresh = true;
     // The phase the sample was taken in (what decides the log file it goes to).
     int phase = LOGGING_PHASE_NONE;
@@ -103,8 +105,11 @@ public:
     virtual ~ILoggingObserver() = default;
     // Every phase change, including LOGGING_PHASE_NONE at preparation.
     virtual void OnLoggingPhase(int phase) = 0;
-    // A set-point write failed at a phase change, or the worker failed; the
-    // run has been told to stop and the owner should call LoggingStop.
+    // A set-point write was refused at a phase change, the controller has not
+    // answered for the run's silence limit (kComControllerSilent), another
+    // device (-12) or a restarted controller (kComControllerChanged) answers
+    // after a reconnect, or the worker failed; the run has been told to stop
+    // and the owner should call LoggingStop.
     virtual void OnLoggingError(int code) = 0;
     // Stopping could not bring the controller to a safe state; the id names
     // the message to show (kMsgCannotStopController, kMsgCommunicationError).

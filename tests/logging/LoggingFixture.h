@@ -49,6 +49,7 @@ public:
     void OnLoggingError(int code) override {
         std::lock_guard<std::mutex> lock(m_Lock);
         errors.push_back(code);
+        errorMs.push_back(m_Clock.NowMs());
     }
     void OnLoggingMessage(int id) override {
         std::lock_guard<std::mutex> lock(m_Lock);
@@ -91,6 +92,7 @@ public:
 
     std::vector<Phase> phases;
     std::vector<int> errors;
+    std::vector<std::int64_t> errorMs;   // clock time of each error
     std::vector<int> messages;
     std::vector<LoggingSample> samples;
     // Write events with the number of samples notified before each.

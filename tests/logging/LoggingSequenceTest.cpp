@@ -294,14 +294,16 @@ TEST_F(LoggingSequence, DroppedAnswerReusesLastValuesAndReconnects) {
     // Every sample, the repeated one included, is in the data log.
     EXPECT_EQ(FileTimes(DataLogPath()), TimeTexts(rising));
 
-    // The read after the failed one first closes and reopens the port.
+    // The read after the failed one first closes and reopens the port, and
+    // identifies the controller on it before reading.
     const std::string read = "0104C0000100C0000000C1000300C0000400";
     std::vector<std::string> tail;
     for (const std::string& e : line.log)
         if (e[0] != '+') tail.push_back(e);
     int reconnects = 0;
-    for (size_t k = 2; k < tail.size(); ++k)
-        if (tail[k] == read && tail[k - 1] == "CONNECT" && tail[k - 2] == "DISCONNECT") ++reconnects;
+    for (size_t k = 3; k < tail.size(); ++k)
+        if (tail[k] == read && tail[k - 1] == "05A0" && tail[k - 2] == "CONNECT" && tail[k - 3] == "DISCONNECT")
+            ++reconnects;
     EXPECT_EQ(reconnects, 1);
     ExpectControllerSafe(true);
 }

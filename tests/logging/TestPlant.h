@@ -6,6 +6,9 @@
 //  - operations act: RUN/STOP, AT execute/cancel (the AT ends by itself
 //    after atDurationMs), write enable on/off in the status word,
 //  - single requests can be refused (error answer) or left unanswered.
+//  - the line can fall silent (requests lost before they reach the
+//    controller), single answers can be lost after the controller acted,
+//    and the controller can be power-cycled.
 // Everything runs on the thread that writes to the line (single-threaded
 // tests, or the logging worker alone).
 
@@ -51,6 +54,20 @@ public:
     std::function<bool(const q7r::ParsedCommand&)> refuse;
     // Sample reads ("0104C00001...") left unanswered, counted down.
     int dropSampleReads = 0;
+    // True for a request that never reaches the controller (clock time, the
+    // request): a silent line.
+    std::function<bool(std::int64_t nowMs, const q7r::ParsedCommand&)> silent;
+    // True for a request the controller carries out but whose answer is lost.
+    std::function<bool(const q7r::ParsedCommand&)> loseAnswer;
+    // Requests that reached the controller, with their clock time.
+    std::vector<std::pair<std::int64_t, std::string>> received;
+
+    // Power cycle: stopped, no AT, write enable off, SP 0.
+    void Restart() {
+        running = false;
+        ctrl.status = 0;
+        ctrl.Set(q7r::kSP, 0);
+    }
 
     // What happened, in order.
     std::vector<std::string> ops;                              // operation codes received (refused ones too)
@@ -97,6 +114,8 @@ private:
         if (frame::TakeRequestFrame(buffer, request) != frame::RequestParse::kOk) return;
         q7r::ParsedCommand cmd;
         const bool parsed = q7r::ParseCommandText(request.commandText, cmd);
+        if (parsed && silent && silent(m_Clock.NowMs(), cmd)) return;
+        received.emplace_back(m_Clock.NowMs(), request.commandText);
         Update();
         const std::string echo = request.commandText.substr(0, 4);
         if (parsed && cmd.kind == q7r::ParsedCommand::kReadMany && !cmd.variables.empty() &&
@@ -124,6 +143,7 @@ private:
         if (parsed && cmd.kind == q7r::ParsedCommand::kWriteOne && cmd.variables[0] == q7r::kSP)
             spWrites.emplace_back(m_Clock.NowMs(), FromRaw(cmd.values[0]));
         const std::string answer = ctrl.AnswerTo(bytes);
+        if (parsed && loseAnswer && loseAnswer(cmd)) return;
         if (!answer.empty()) m_Line.reads.push_back({0, answer});
     }
 
