@@ -109,7 +109,7 @@ protected:
 TEST_F(SafeStop, SilenceAtTheStopIsRiddenOut) {
     GoOnline(kBit23);   // AT running, write enable off before the run
     const std::int64_t start = clock.NowMs();
-    SilentFor(8000);
+    SilentFor(15000);
     const SafeStopReport r = command.LeaveSafeCommand(Plan());
     EXPECT_TRUE(r.made);
     EXPECT_EQ(r.stop, SafetyResult::kAcknowledged);
@@ -119,7 +119,7 @@ TEST_F(SafeStop, SilenceAtTheStopIsRiddenOut) {
     EXPECT_GT(r.rounds, 1);
     const auto stops = TimesOf(kStop);
     ASSERT_GT(stops.size(), 1u);
-    EXPECT_GE(stops.back(), start + 8000);
+    EXPECT_GE(stops.back(), start + 15000);
     // After the silence the port was reopened and the controller identified before STOP went out.
     const Seq ev = Events();
     auto before = std::find(ev.rbegin(), ev.rend(), kStop).base() - 1;

@@ -153,7 +153,7 @@ TEST_F(LoggingSafety, SilenceAtTheUserStopIsRiddenOut) {
     S().SetATDataFlg(false);
     recorder.onSample = [this](const LoggingSample& s) {
         if (s.phase == LOGGING_PHASE_RISING && m_Session && silentSince < 0) {
-            SilentFrom([](std::int64_t, const Cmd&) { return true; }, 8000);
+            SilentFrom([](std::int64_t, const Cmd&) { return true; }, 15000);
             m_Session->RequestStop();
         }
     };
