@@ -275,7 +275,18 @@ int CComCommand_Q7_R::UpdateLoggingSPCommand(double sp) {
 // ---- Safe stop ----
 
 int CComCommand_Q7_R::SafeStopStep(const char* operation, bool& silent) {
-    const int rc = Operation(operation);
+    int rc = Operation(operation);
+    if (rc != 0 && m_Link.lastFailureRefused && std::string(operation) != kOpWriteEnableOff) {
+        // A controller that has lost write enable (a power cycle) refuses
+        // every operation: switch it on and try once more. Write enable is
+        // switched off again at the end of the stop when it was off before
+        // the run.
+        std::int32_t status = 0;
+        if (ReadStatus(status) == 0 && !StatusBit(status, kBitWriteEnable) && Operation(kOpWriteEnableOn) == 0) {
+            DebugTrace("Write enable was off: switched on for %s.", operation);
+            rc = Operation(operation);
+        }
+    }
     silent = rc != 0 && !m_Link.lastFailureRefused;
     return rc;
 }

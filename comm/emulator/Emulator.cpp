@@ -68,6 +68,8 @@ void CEmulator::SetFaults(const FaultPlan& plan) {
         m_Plan = plan;
         m_AnswerCount = 0;
         m_PlanStartMs = SteadyMs();
+        m_Restarted = false;
+        m_Swapped = false;
     }
     CVirtualController& c = m_Controller;
     if (plan.badModel) c.SetModel(kUnsupportedModel);
@@ -108,6 +110,19 @@ bool CEmulator::SilentNow() {
     if (m_Plan.silentFromMs < 0) return false;
     const std::int64_t since = now - m_PlanStartMs;
     return since >= m_Plan.silentFromMs && (m_Plan.silentForMs < 0 || since < m_Plan.silentFromMs + m_Plan.silentForMs);
+}
+
+void CEmulator::ApplyTimedStates() {
+    bool restart = false;
+    bool swap = false;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        const std::int64_t since = SteadyMs() - m_PlanStartMs;
+        if (!m_Restarted && m_Plan.restartAtMs >= 0 && since >= m_Plan.restartAtMs) restart = m_Restarted = true;
+        if (!m_Swapped && m_Plan.swapAtMs >= 0 && since >= m_Plan.swapAtMs) swap = m_Swapped = true;
+    }
+    if (restart) m_Controller.PowerCycle();
+    if (swap) m_Controller.SetModel(kOtherModel);
 }
 
 bool CEmulator::Pause(int ms) {
@@ -179,6 +194,7 @@ void CEmulator::Handle(frame::RequestParse parsed, const frame::RequestFrame& re
         std::lock_guard<std::mutex> lock(m_Mutex);
         ++m_Stats.requests;
     }
+    ApplyTimedStates();
     if (SilentNow()) {
         std::lock_guard<std::mutex> lock(m_Mutex);
         ++m_Stats.silenced;

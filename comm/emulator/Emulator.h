@@ -90,6 +90,8 @@ private:
     void Run();
     void Handle(frame::RequestParse parsed, const frame::RequestFrame& request);
     bool SilentNow();
+    // The plan's power cycle and device swap, once their time has come.
+    void ApplyTimedStates();
     bool WriteAll(const std::string& bytes);
     bool Pause(int ms);
 
@@ -107,6 +109,8 @@ private:
     std::uint64_t m_AnswerCount = 0;
     std::int64_t m_PlanStartMs = 0;      // steady ms when the plan was set
     std::int64_t m_SilentUntilMs = 0;    // steady ms of a GoSilentFor
+    bool m_Restarted = false;            // the plan's power cycle has happened
+    bool m_Swapped = false;              // the plan's other device has taken over
     std::uint32_t m_NoiseSeed = 12345;
     EmulatorStats m_Stats;
 };

@@ -90,6 +90,9 @@ bool ParseFaultSpec(std::string_view spec, FaultPlan& plan, std::string& error) 
                 return bad("needs FROM ms and optionally :FOR ms (FOR >= 1)");
             p.silentFromMs = a;
             p.silentForMs = b;
+        } else if (name == "restart" || name == "swap") {
+            if (!hasValue || !ParseCount(value, 0, kMaxMs, a)) return bad("needs AT ms");
+            (name == "restart" ? p.restartAtMs : p.swapAtMs) = a;
         } else if (name == "badmodel" || name == "onoff" || name == "heatcool" || name == "direct" ||
                    name == "st" || name == "event" || name == "analog") {
             if (hasValue) return bad("takes no value");
@@ -120,6 +123,9 @@ const char* FaultSpecHelp() {
            "  delay=MS[:K]       hold every (K-th) answer back for MS\n"
            "  garbage=K[:N]      N noise bytes (default 4) before every K-th answer\n"
            "  silent=FROM[:FOR]  no answers from FROM ms after start for FOR ms (for ever without FOR)\n"
+           "  restart=AT         power-cycle the controller AT ms after start (stopped, AT ended,\n"
+           "                     write enable off)\n"
+           "  swap=AT            from AT ms after start another device answers (another model number)\n"
            "  badmodel           answer an unsupported model number of the family\n"
            "  onoff heatcool direct st event analog\n"
            "                     start with settings the settings page refuses: ON/OFF control,\n"

@@ -18,6 +18,11 @@
 //   garbage=K[:N]     N noise bytes (default 4) before every K-th answer
 //   silent=FROM[:FOR] no answers from FROM ms after start, for FOR ms (forever
 //                     without FOR), as with a pulled cable
+//   restart=AT        the controller is power-cycled AT ms after start (control
+//                     stopped, AT ended, write enable off)
+//   swap=AT           from AT ms after start another device of the family
+//                     answers (another model number), as with a cable moved
+//                     to another controller
 //   badmodel          answer an unsupported model number of the family
 //   onoff, heatcool, direct, st, event, analog
 //                     settings the settings page refuses: ON/OFF control,
@@ -43,6 +48,8 @@ struct FaultPlan {
     int garbageBytes = 4;
     std::int64_t silentFromMs = -1;   // -1: never
     std::int64_t silentForMs = -1;    // -1: for ever
+    std::int64_t restartAtMs = -1;    // -1: never
+    std::int64_t swapAtMs = -1;       // -1: never
     // Controller states, set once when the plan is applied.
     bool badModel = false;
     bool onOff = false;
@@ -54,7 +61,7 @@ struct FaultPlan {
 
     bool HasLineFaults() const {
         return dropEvery > 0 || corruptEvery > 0 || splitPieces > 1 || splitAtEtx || delayMs > 0 ||
-               garbageEvery > 0 || silentFromMs >= 0;
+               garbageEvery > 0 || silentFromMs >= 0 || restartAtMs >= 0 || swapAtMs >= 0;
     }
 };
 

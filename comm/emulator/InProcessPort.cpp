@@ -28,6 +28,7 @@ int CInProcessPort::Read(std::string& chunk, int& count) {
 
 bool CInProcessPort::Write(const std::string& bytes) {
     if (!m_Open) return false;
+    if (m_Line.silent) return true;
     std::string buffer = bytes;
     frame::RequestFrame request;
     const frame::RequestParse parsed = frame::TakeRequestFrame(buffer, request);

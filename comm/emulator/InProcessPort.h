@@ -27,6 +27,8 @@ struct InProcessLine {
     CVirtualController& controller;
     // Sample reads (four variables: PV, status, SP, MV) left unanswered, counted down.
     int dropSampleReads = 0;
+    // The cable is pulled: requests are lost, nothing is answered.
+    bool silent = false;
     int connects = 0;
     int openPorts = 0;
     int sampleReads = 0;

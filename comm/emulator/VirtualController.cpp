@@ -365,6 +365,16 @@ void CVirtualController::SetWriteEnable(bool on) {
     m_WriteEnable = on;
 }
 
+void CVirtualController::PowerCycle() {
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    AdvanceLocked();
+    m_Running = false;
+    m_Tuner.Cancel();
+    m_Mv = 0.0;
+    m_WriteEnable = false;
+    m_RestartPending = false;
+}
+
 void CVirtualController::SetRestartPending(bool on) {
     std::lock_guard<std::mutex> lock(m_Mutex);
     m_RestartPending = on;

@@ -42,6 +42,8 @@ constexpr const char* kDefaultModel = "Q7VR-P12000-000";
 // A model number of the family that the tool does not support (the
 // character after the first "-" is neither "P" nor "T").
 constexpr const char* kUnsupportedModel = "Q7VR-Q12000-000";
+// Another supported model number: a different device of the family.
+constexpr const char* kOtherModel = "Q7VR-T123456-000";
 
 // Answer codes. End codes other than "00" mean the frame or command could
 // not be taken at all; response codes other than "0000" that a well-formed
@@ -111,6 +113,9 @@ public:
     std::optional<std::int32_t> Variable(const q7r::Variable& v);
     void SetWriteEnable(bool on);
     void SetRestartPending(bool on);
+    // Power off and on: control stopped, AT ended, write enable off, restart
+    // pending cleared; the settings and the SP stay (they are stored).
+    void PowerCycle();
     // Places the process at `temperatureC` with the heater history at `mv`.
     void PlaceProcess(double temperatureC, double mv = 0.0);
     ProcessParams Process() const;

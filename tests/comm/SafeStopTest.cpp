@@ -215,10 +215,10 @@ TEST_F(SafeStop, RefusedStopDoesNotHoldBackTheCancel) {
     EXPECT_EQ(r.atCancel, SafetyResult::kAcknowledged);
     EXPECT_EQ(r.writeEnable, SafetyResult::kAcknowledged);
     const auto stops = PositionsOf(kStop);
-    const auto cancels = PositionsOf(kAtCancel);
-    ASSERT_FALSE(cancels.empty());
+    ASSERT_FALSE(TimesOf(kAtCancel).empty());
     ASSERT_GT(stops.size(), 3u);
-    EXPECT_LT(cancels.front(), stops[3]);   // right after the first STOP's three attempts
+    // The cancel went out in the first round, not after the STOP's bound.
+    EXPECT_LT(TimesOf(kAtCancel).front(), 5000);
     EXPECT_GE(TimesOf(kStop).back(), kSafetyRetryBoundMs);
     // STOP is never sent once write enable is off again.
     EXPECT_LT(stops.back(), PositionsOf(kWriteOff).front());
@@ -239,6 +239,32 @@ TEST_F(SafeStop, FailedStopIsTriedAgainWhenTheLineAnswersAgain) {
     ASSERT_FALSE(stops.empty());
     EXPECT_GE(stops.back(), start + 5500);
     EXPECT_LT(PositionsOf(kStop).back(), PositionsOf(kWriteOff).front());
+}
+
+// Guards against a controller that lost write enable (power cycle) refusing the STOP for good.
+TEST_F(SafeStop, WriteEnableLostIsSwitchedOnAgainForTheStop) {
+    GoOnline(kBit25);   // write enable on before the run
+    controller.status = 0;   // ... and lost since
+    // The controller refuses operations while write enable is off.
+    controller.errorOn = {kStop};
+    line.onWrite = [this](const std::string& f) {
+        std::string buffer = f;
+        frame::RequestFrame request;
+        frame::TakeRequestFrame(buffer, request);
+        if (request.commandText == kWriteOn) {
+            controller.status |= kBit25;
+            controller.errorOn.clear();
+        }
+        const std::string answer = controller.AnswerTo(f);
+        if (!answer.empty()) line.reads.push_back({0, answer, clock.NowMs()});
+    };
+    const SafeStopReport r = command.LeaveSafeCommand(Plan());
+    EXPECT_EQ(r.stop, SafetyResult::kAcknowledged);
+    EXPECT_EQ(r.writeEnable, SafetyResult::kNotNeeded);
+    const Seq cmds = line.Commands();
+    const auto on = std::find(cmds.begin(), cmds.end(), kWriteOn);
+    ASSERT_NE(on, cmds.end());
+    EXPECT_EQ(*(on + 1), kStop);
 }
 
 // Guards against a normal end that leaves the controller running sending STOP or touching write enable.

@@ -277,6 +277,48 @@ TEST_F(EmulatorOverPty, SampleReadFailsOnceAndRecoversAfterSilence) {
     EXPECT_EQ(service->Offline(wasWriteEnabled), 0);
 }
 
+// Guards against noise bytes before an answer failing the exchange (each such answer cost a retry, and a sample read).
+TEST_F(EmulatorOverPty, NoiseBeforeEveryAnswerCostsNoRetry) {
+    Start();
+    FaultPlan plan;
+    std::string error;
+    ASSERT_TRUE(ParseFaultSpec("garbage=1:6", plan, error)) << error;
+    emulator->SetFaults(plan);
+    SettingsRecord r;
+    ASSERT_EQ(Load(r), 0);
+    EXPECT_FLOAT_EQ(r.I, 233.0f);
+    // Model read, two list reads, the option read: each answered once, noise first.
+    const EmulatorStats stats = emulator->Stats();
+    EXPECT_EQ(stats.requests, 4u);
+    EXPECT_EQ(stats.garbage, 4u);
+}
+
+// Guards against a power-cycled controller or another device on the path passing for the controller of the run.
+TEST_F(EmulatorOverPty, RestartAndSwapFaultsShowAfterAReopen) {
+    Start();
+    auto service = Service();
+    bool wasWriteEnabled = false;
+    ASSERT_EQ(service->Online(wasWriteEnabled), 0);
+    LoggingReadout readout;
+    ASSERT_EQ(service->LoadLoggingSample(readout, false), 0);
+    EXPECT_TRUE(readout.writeEnabled);
+
+    FaultPlan plan;
+    std::string error;
+    ASSERT_TRUE(ParseFaultSpec("restart=0", plan, error)) << error;
+    emulator->SetFaults(plan);
+    ASSERT_EQ(service->LoadLoggingSample(readout, true), 0);
+    EXPECT_FALSE(readout.writeEnabled);
+    EXPECT_FALSE(C().Snapshot().running);
+
+    ASSERT_TRUE(ParseFaultSpec("swap=0", plan, error)) << error;
+    emulator->SetFaults(plan);
+    const std::uint64_t before = emulator->Stats().requests;
+    EXPECT_EQ(service->LoadLoggingSample(readout, true), -12);
+    EXPECT_EQ(emulator->Stats().requests, before + 1);   // the model read only
+    EXPECT_EQ(C().Model(), kOtherModel);
+}
+
 // Guards against an unsupported model number being accepted or remembered.
 TEST_F(EmulatorOverPty, UnsupportedModelIsRefused) {
     Start();

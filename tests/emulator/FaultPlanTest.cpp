@@ -38,15 +38,24 @@ TEST(FaultPlan, ParsesEveryForm) {
     EXPECT_EQ(p.silentForMs, -1);
     EXPECT_EQ(p.dropEvery, 0);   // starts from defaults
 
+    ASSERT_TRUE(ParseFaultSpec("restart=2500,swap=0", p, error)) << error;
+    EXPECT_EQ(p.restartAtMs, 2500);
+    EXPECT_EQ(p.swapAtMs, 0);
+    EXPECT_EQ(p.silentFromMs, -1);
+    EXPECT_TRUE(p.HasLineFaults());
+
     ASSERT_TRUE(ParseFaultSpec("", p, error));
     EXPECT_FALSE(p.HasLineFaults());
+    EXPECT_EQ(p.restartAtMs, -1);
+    EXPECT_EQ(p.swapAtMs, -1);
 }
 
 // Guards against a mistyped SPEC silently running without the fault the user asked for.
 TEST(FaultPlan, RefusesBadItemsAndKeepsThePlan) {
     const char* bad[] = {"drop",      "drop=0",     "drop=-2",   "corrupt=x", "split=1",     "split=17",
                          "split=abc", "delay=0",    "delay=10:", "garbage=2:0", "silent=5:0", "badmodel=1",
-                         "flood=3",   "drop=3,,x",  "delay=1e3", "splitgap=-1"};
+                         "flood=3",   "drop=3,,x",  "delay=1e3", "splitgap=-1", "restart",   "swap=x",
+                         "restart=-1"};
     for (const char* spec : bad) {
         FaultPlan p;
         p.dropEvery = 42;

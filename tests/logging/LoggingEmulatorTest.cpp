@@ -221,6 +221,59 @@ TEST_F(LoggingOnEmulator, RefusedRisingSetPointEndsTheRunSafely) {
     ExpectControllerSafe(true);
 }
 
+// Guards against a pulled cable being logged for ever, or a short one ending the run.
+TEST_F(LoggingOnEmulator, PulledCableEndsTheRunOnlyWhenItStaysOut) {
+    struct Case {
+        const char* name;
+        int silentSamples;   // repeated samples before the cable is back (-1: never)
+        LoggingRunResult::End end;
+    };
+    const Case cases[] = {{"back after a few seconds", 3, LoggingRunResult::kCompleted},
+                          {"never back", -1, LoggingRunResult::kError}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        recorder.samples.clear();
+        line.silent = false;
+        S().SetATDataFlg(false);
+        int seen = 0;
+        int repeated = 0;
+        recorder.onSample = [this, &c, &seen, &repeated](const LoggingSample& s) {
+            if (s.phase == LOGGING_PHASE_RISING && ++seen == 30) line.silent = true;
+            if (!s.fresh && ++repeated == c.silentSamples) line.silent = false;
+        };
+        const LoggingRunResult r = Run();
+        EXPECT_EQ(r.end, c.end);
+        EXPECT_GT(r.repeatedSamples, 0);
+        EXPECT_EQ(r.repeatedSamples, repeated);
+        ExpectLogsHoldTheirPhases(r);
+        if (c.end == LoggingRunResult::kCompleted) {
+            ExpectControllerSafe(true);
+        } else {
+            EXPECT_EQ(r.errorCode, kComControllerSilent);
+            EXPECT_EQ(r.safeStop.stop, SafetyResult::kFailed);
+            EXPECT_TRUE(controller.Snapshot().running);   // out of reach
+            EXPECT_EQ(line.openPorts, 0);
+        }
+    }
+}
+
+// Guards against logging on when the controller was power-cycled behind the run's back.
+TEST_F(LoggingOnEmulator, PowerCycledControllerEndsTheRun) {
+    S().SetATDataFlg(false);
+    int seen = 0;
+    recorder.onSample = [this, &seen](const LoggingSample& s) {
+        if (s.phase == LOGGING_PHASE_START && ++seen == 5) {
+            controller.PowerCycle();
+            line.dropSampleReads = 1;   // the port drops out with it
+        }
+    };
+    const LoggingRunResult r = Run();
+    EXPECT_EQ(r.end, LoggingRunResult::kError);
+    EXPECT_EQ(r.errorCode, kComControllerChanged);
+    EXPECT_EQ(r.safeStop.stop, SafetyResult::kAcknowledged);
+    ExpectControllerSafe(true);
+}
+
 }  // namespace
 
 namespace {
