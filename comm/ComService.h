@@ -62,6 +62,9 @@ public:
     SafeStopReport LeaveSafe(const SafeStopPlan& plan);
     // What the command set has seen of the line (nothing while offline).
     LinkState Link() const;
+    // The clock that times the line (the exchanges, LinkState and the bound
+    // of the safe stop).
+    varnex::IClock& LineClock() const { return m_Clock; }
 
     // The bound of the safe stop after a failed Online (kSafetyRetryBoundMs).
     void SetSafetyBoundMs(std::int64_t ms) { m_SafetyBoundMs = ms; }

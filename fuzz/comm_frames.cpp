@@ -1,5 +1,6 @@
 // libFuzzer target of the controller line: arbitrary bytes arrive as answer
-// pieces (reception and the answer checks), as a request stream (the
+// pieces (reception with and without the echo check, and the discarding of
+// stale input), as a request stream (the
 // controller side's frame splitter), as command and answer texts, and
 // through the driver's error-mark decoder. Nothing may crash or hang.
 
@@ -62,6 +63,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, size_t size) {
         (void)varnex::q7r::ModelFromAnswer(answer);
         (void)varnex::q7r::OptionFromAnswer(answer, option);
     }
+
+    // The same bytes as the answer to a read request, and as stale input.
+    PiecePort echoPort(data, bytes[0]);
+    (void)varnex::Recieve(echoPort, answer, 1000, clock, "0101");
+    PiecePort stalePort(data, bytes[0]);
+    (void)varnex::DiscardInput(stalePort);
 
     std::string stream(data);
     varnex::frame::RequestFrame request;

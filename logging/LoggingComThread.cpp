@@ -70,8 +70,9 @@ int CLoggingComThread::WriteSp(double sp) {
 
 bool CLoggingComThread::FailedBySilence() const { return !m_Service->Link().lastFailureRefused; }
 
-std::int64_t CLoggingComThread::LastAnswerMs() const {
-    return std::max(m_OnlineMs, m_Service->Link().lastHeardMs);
+std::int64_t CLoggingComThread::SilentForMs() const {
+    const std::int64_t lastAnswer = std::max(m_OnlineLineMs, m_Service->Link().lastHeardMs);
+    return m_Service->LineClock().NowMs() - lastAnswer;
 }
 
 int CLoggingComThread::CheckAfterReopen(const LoggingReadout& readout) const {
@@ -182,7 +183,7 @@ int CLoggingComThread::Prepare(ILoggingObserver* observer) {
             return rc;
         }
         m_bWasWriteEnabled = wasWriteEnabled;
-        m_OnlineMs = m_Clock.NowMs();
+        m_OnlineLineMs = m_Service->LineClock().NowMs();
         m_bOnline.store(true);
         if (m_Conditions.atDataFlg) {
             rc = WriteSp(m_Conditions.spAt);
@@ -399,9 +400,8 @@ void CLoggingComThread::Execute() {
         if (readRc == -12) {
             DebugTrace("[ERROR]Another device answers on the port.");
             endCode = -12;
-        } else if (m_Clock.NowMs() - LastAnswerMs() >= m_LinkOptions.silenceLimitMs) {
-            DebugTrace("[ERROR]No answer from the controller for %d ms.",
-                       static_cast<int>(m_Clock.NowMs() - LastAnswerMs()));
+        } else if (SilentForMs() >= m_LinkOptions.silenceLimitMs) {
+            DebugTrace("[ERROR]No answer from the controller for %d ms.", static_cast<int>(SilentForMs()));
             endCode = kComControllerSilent;
         }
     }

@@ -53,6 +53,7 @@ using ComServiceFactory = std::function<std::unique_ptr<CComService>()>;
 constexpr std::int64_t kControllerSilenceLimitMs = 30000;
 
 // The run's tolerance of a bad line (not part of the project's settings).
+// Both times are on the line's clock (the service's).
 struct LoggingLinkOptions {
     std::int64_t silenceLimitMs = kControllerSilenceLimitMs;
     std::int64_t safetyRetryMs = varnex::kSafetyRetryBoundMs;   // bound of the safe stop's retries
@@ -121,8 +122,9 @@ private:
     // A failed exchange of a phase change that met silence rather than a
     // refusal: the change is tried again at the next sample.
     bool FailedBySilence() const;
-    // Clock time of the last answer heard from the controller.
-    std::int64_t LastAnswerMs() const;
+    // How long the controller has not answered, on the line's clock (which
+    // may run slower than the run's: the silence is real time on the line).
+    std::int64_t SilentForMs() const;
     // The first sample after a reopen: 0, or kComControllerChanged when write
     // enable is off or the set point is not the one the run wrote.
     int CheckAfterReopen(const LoggingReadout& readout) const;
@@ -176,7 +178,7 @@ private:
     bool m_bLastAt = false;
     bool m_bHaveSample = false;
     varnex::logging::PidInEffect m_Pid;
-    std::int64_t m_OnlineMs = 0;          // when the run went online
+    std::int64_t m_OnlineLineMs = 0;      // when the run went online (line clock)
     bool m_bSpKnown = false;              // m_Sp holds the set point the controller acknowledged
     double m_Sp = 0.0;
     bool m_bSpPending = false;            // a write of m_PendingSp went unanswered: it may have been taken
