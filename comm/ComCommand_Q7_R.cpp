@@ -315,7 +315,7 @@ SafeStopReport CComCommand_Q7_R::LeaveSafeCommand(const SafeStopPlan& plan) {
         const std::int64_t deadline = m_Clock.NowMs() + plan.boundMs;
         bool reopen = plan.reopenFirst || !m_Port->IsOpen();
         // One round: each pending command in turn, on a port reopened and
-        // identified first when it is suspect. A port that cannot be reopened
+        // identified first when it is in doubt. A port that cannot be reopened
         // ends the round (nothing can be sent). True when something was
         // acknowledged.
         auto round = [&](bool withWriteEnable) {

@@ -92,7 +92,7 @@ private:
     int RestoreWriteEnable(int rc, bool turnedOn);
 
     // Safe stop steps: 0 acknowledged; otherwise the step failed, and
-    // `silent` tells that no refusal was heard (the port is then suspect).
+    // `silent` tells that no refusal was heard (the port is then in doubt).
     int SafeStopStep(const char* operation, bool& silent);
     int SafeAtCancelStep(SafetyResult& result, bool& silent);
 

@@ -16,7 +16,7 @@
 // never given up while a later exchange works (and never sent after write
 // enable is off, when the controller would refuse it). Write enable off is
 // retried until the bound as well. At least one round is made whatever the
-// bound. After an exchange met with silence the port is suspect: it is
+// bound. After an exchange met with silence the port is in doubt: it is
 // closed, reopened and the controller identified by its model number before
 // anything else is sent; another device on the same path receives nothing
 // but the model read.
@@ -49,7 +49,7 @@ struct SafeStopPlan {
     bool stop = true;              // switch the controller to STOP
     bool cancelAt = true;          // cancel AT (see above)
     bool wasWriteEnabled = true;   // false: switch write enable off again
-    bool reopenFirst = false;      // the port is suspect: reopen and identify before sending
+    bool reopenFirst = false;      // the port is in doubt: reopen and identify before sending
     std::int64_t boundMs = varnex::kSafetyRetryBoundMs;
 };
 

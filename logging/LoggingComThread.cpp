@@ -290,7 +290,7 @@ int CLoggingComThread::LeaveControllerSafe() {
     // about the cancel, and a running AT keeps moving the heater.
     plan.cancelAt = true;
     plan.wasWriteEnabled = m_bWasWriteEnabled;
-    // After a failed read the port is suspect: reopened, and the controller
+    // After a failed read the port is in doubt: reopened, and the controller
     // identified on it, before anything is sent.
     plan.reopenFirst = m_Reconnect->load();
     plan.boundMs = m_LinkOptions.safetyRetryMs;
