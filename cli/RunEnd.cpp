@@ -26,6 +26,26 @@ SafeStopState SafeStopFromMessages(const std::vector<int>& messages, bool stopSe
     return s;
 }
 
+SafeStopState SafeStopFromReport(const SafeStopReport& report, const std::vector<int>& messages, bool stopSent) {
+    if (!report.made) return SafeStopFromMessages(messages, stopSent);
+    const auto step = [](SafetyResult r) {
+        switch (r) {
+            case SafetyResult::kNotNeeded: return SafetyStep::kNotSent;
+            case SafetyResult::kNotRunning:
+            case SafetyResult::kAcknowledged: return SafetyStep::kDone;
+            case SafetyResult::kFailed: break;
+        }
+        return SafetyStep::kFailed;
+    };
+    SafeStopState s;
+    s.stop = step(report.stop);
+    s.atCancel = step(report.atCancel);
+    s.writeEnable = step(report.writeEnable);
+    // Write enable that needed no change was found as it should be left.
+    if (s.writeEnable == SafetyStep::kNotSent) s.writeEnable = SafetyStep::kDone;
+    return s;
+}
+
 bool SafeStopFailed(const SafeStopState& s) {
     for (SafetyStep step : {s.stop, s.atCancel, s.writeEnable})
         if (step == SafetyStep::kFailed || step == SafetyStep::kNotConfirmed) return true;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "comm/SafeStop.h"
+
 namespace varnex::cli {
 
 enum class SafetyStep {
@@ -28,6 +30,10 @@ struct SafeStopState {
 // commands after it are not confirmed. `stopSent`: whether the stop included
 // STOP (not after a completed run with the controller left running).
 SafeStopState SafeStopFromMessages(const std::vector<int>& messages, bool stopSent);
+
+// From the stop's own account, command by command. A stop that was never
+// made (a run that ended without one) falls back to the messages.
+SafeStopState SafeStopFromReport(const SafeStopReport& report, const std::vector<int>& messages, bool stopSent);
 
 // True when a safety command failed or was not confirmed.
 bool SafeStopFailed(const SafeStopState& state);

@@ -398,7 +398,7 @@ int RunLog(const std::vector<std::string>& argv) {
     // command that failed or is not confirmed makes the run a failure.
     if (r.end != LoggingRunResult::kNotStarted || !r.messages.empty()) {
         const bool stopSent = r.end != LoggingRunResult::kCompleted || s->GetStopControl();
-        const SafeStopState safe = SafeStopFromMessages(r.messages, stopSent);
+        const SafeStopState safe = SafeStopFromReport(r.safeStop, r.messages, stopSent);
         if (SafeStopFailed(safe)) {
             std::fprintf(stderr, "%s: %s\n", kName, SafeStopLine(safe).c_str());
             status = 1;

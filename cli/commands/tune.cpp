@@ -436,7 +436,7 @@ int RunTune(const std::vector<std::string>& argv) {
     // that failed or is not confirmed makes the job a failure.
     bool unsafe = false;
     if (out.logged && out.logging.end != LoggingRunResult::kNotStarted) {
-        const SafeStopState safe = SafeStopFromMessages(out.logging.messages, true);
+        const SafeStopState safe = SafeStopFromReport(out.logging.safeStop, out.logging.messages, true);
         unsafe = SafeStopFailed(safe);
         std::fprintf(stderr, "%s%s\n", unsafe ? "varnex-cli tune: " : "", SafeStopLine(safe).c_str());
     }

@@ -55,6 +55,43 @@ TEST(SafeStop, EachReportedFailureIsNamedAndFailsTheRun) {
     }
 }
 
+// The stop's own account decides, command by command: a failed write-enable
+// restore after an acknowledged STOP and AT cancel used to be reported as
+// "AT cancel, write enable not confirmed" because only message ids were read.
+TEST(SafeStop, ReportNamesExactlyTheCommandThatFailed) {
+    const struct {
+        const char* name;
+        SafetyResult stop, atCancel, writeEnable;
+        bool failed;
+        const char* line;
+    } cases[] = {
+        {"all acknowledged", SafetyResult::kAcknowledged, SafetyResult::kAcknowledged, SafetyResult::kNotNeeded, false,
+         "controller left safe: STOP acknowledged, AT off, write enable as found"},
+        {"AT was not running", SafetyResult::kAcknowledged, SafetyResult::kNotRunning, SafetyResult::kAcknowledged,
+         false, "controller left safe: STOP acknowledged, AT off, write enable as found"},
+        {"left running", SafetyResult::kNotNeeded, SafetyResult::kNotRunning, SafetyResult::kAcknowledged, false,
+         "left running as asked"},
+        {"write enable failed", SafetyResult::kAcknowledged, SafetyResult::kAcknowledged, SafetyResult::kFailed, true,
+         "controller NOT confirmed safe: the write-enable restore failed; STOP acknowledged, AT off; check"},
+        {"STOP failed", SafetyResult::kFailed, SafetyResult::kAcknowledged, SafetyResult::kAcknowledged, true,
+         "controller NOT confirmed safe: STOP failed; AT off, write enable as found; check"},
+    };
+    for (const auto& c : cases) {
+        SafeStopReport report;
+        report.made = true;
+        report.stop = c.stop;
+        report.atCancel = c.atCancel;
+        report.writeEnable = c.writeEnable;
+        // Messages that would say otherwise are not consulted once a report exists.
+        const SafeStopState state = SafeStopFromReport(report, {kCannotStop}, true);
+        EXPECT_EQ(SafeStopFailed(state), c.failed) << c.name;
+        const std::string line = SafeStopLine(state);
+        EXPECT_NE(line.find(c.line), std::string::npos) << c.name << ": " << line;
+    }
+    // No stop made: the messages are all there is.
+    EXPECT_TRUE(SafeStopFailed(SafeStopFromReport(SafeStopReport{}, {kCannotStop}, true)));
+}
+
 // The cannot-STOP warning carries an English line whatever the table's
 // language, then the table text; `tune` used to print the Japanese text alone.
 TEST(SafetyWarning, EnglishLineThenTheTableText) {
