@@ -17,16 +17,11 @@
 
 #include "files/SeriesFiles.h"
 #include "files/SettingFiles.h"
+#include "files/project/ProjectPaths.h"
 #include "simulation/Figures.h"
 #include "store/Store.h"
 
 namespace varnex::tuning {
-
-// A prefix names files inside the folder: no separators, no "." or "..".
-inline bool IsSafeProjectPrefix(const std::string& prefix) {
-    return !prefix.empty() && prefix != "." && prefix != ".." && prefix.find('/') == std::string::npos &&
-           prefix.find('\\') == std::string::npos;
-}
 
 inline bool IsProjectFolder(const std::string& path) {
     struct stat st;
@@ -35,8 +30,9 @@ inline bool IsProjectFolder(const std::string& path) {
 
 // Loads the project files; false with a message in `error`.
 inline bool LoadSimulationProject(const std::string& dir, const std::string& prefix, std::string& error) {
-    if (!IsSafeProjectPrefix(prefix)) {
-        error = "--prefix must be a plain name without '/', '\\', '.' or '..'";
+    std::string why;
+    if (!project::IsUsableProjectPrefix(prefix, &why)) {
+        error = "--prefix " + why;
         return false;
     }
     if (!IsProjectFolder(dir)) {

@@ -13,6 +13,7 @@
 #include "comm/ComService.h"
 #include "files/SeriesFiles.h"
 #include "files/SettingFiles.h"
+#include "files/project/ProjectPaths.h"
 #include "files/project/ProjectSession.h"
 #include "files/project/WorkFolder.h"
 #include "identification/CreateModel.h"
@@ -115,24 +116,6 @@ std::string ProjectArchivePath(const std::string& dir, const std::string& prefix
 
 std::string ChartPathOf(const std::string& dir, const std::string& prefix) {
     return (std::filesystem::path(dir) / (prefix + "_chart.svg")).string();
-}
-
-bool IsUsablePrefix(const std::string& prefix, std::string& why) {
-    if (prefix.empty() || prefix.size() > 64) {
-        why = "must have 1..64 bytes";
-        return false;
-    }
-    if (prefix == "." || prefix == "..") {
-        why = "must not be . or ..";
-        return false;
-    }
-    for (unsigned char c : prefix) {
-        if (c == '/' || c == '\\' || c < 0x20 || c == 0x7F) {
-            why = "must not contain a slash, a backslash or a control character";
-            return false;
-        }
-    }
-    return true;
 }
 
 CTuningJob::CTuningJob(TuningOptions options, TuningLine line, ITuningObserver* observer)
@@ -580,7 +563,7 @@ TuningOutcome CTuningJob::Run() {
     const std::string& dir = m_Options.dir;
     const std::string& prefix = m_Options.prefix;
     std::string why;
-    if (!IsUsablePrefix(prefix, why)) {
+    if (!project::IsUsableProjectPrefix(prefix, &why)) {
         Fail(out, "the project prefix " + why);
         return out;
     }

@@ -174,10 +174,6 @@ std::string WriteRefusalFor(const RunOutcome& current);
 // -11 and -13, 18001 for -12, 13000 otherwise.
 int MessageForComResult(int code);
 
-// A prefix names files inside the job's folder: 1..64 bytes, not "." or
-// "..", no slash, backslash or control character. False with the reason.
-bool IsUsablePrefix(const std::string& prefix, std::string& why);
-
 // '<dir>/<prefix>.tcs' and '<dir>/<prefix>_chart.svg'.
 std::string ProjectArchivePath(const std::string& dir, const std::string& prefix);
 std::string ChartPathOf(const std::string& dir, const std::string& prefix);

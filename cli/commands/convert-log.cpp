@@ -8,6 +8,7 @@
 #include "cli/Args.h"
 #include "cli/Command.h"
 #include "files/SeriesFiles.h"
+#include "files/project/ProjectPaths.h"
 #include "store/Store.h"
 
 namespace varnex::cli {
@@ -22,8 +23,9 @@ int RunConvertLog(const std::vector<std::string>& argv) {
     }
     // The unsaved project's name is the default prefix.
     const std::string prefix = args.Get("--prefix").value_or("PJ1");
-    if (prefix.empty() || prefix.find('/') != std::string::npos) {
-        std::fprintf(stderr, "varnex-cli convert-log: --prefix must be a plain name without '/'\n");
+    std::string why;
+    if (!project::IsUsableProjectPrefix(prefix, &why)) {
+        std::fprintf(stderr, "varnex-cli convert-log: --prefix %s\n", why.c_str());
         return 2;
     }
     const std::optional<long long> sensor = args.GetInt("--sensor-type");

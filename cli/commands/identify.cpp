@@ -13,6 +13,7 @@
 #include "cli/Command.h"
 #include "files/LogImport.h"
 #include "files/SeriesFiles.h"
+#include "files/project/ProjectPaths.h"
 #include "identification/CreateModel.h"
 #include "identification/SeriesPrep.h"
 #include "store/DebugTrace.h"
@@ -92,12 +93,6 @@ bool ApplyRange(Args& args, const CModelWork& work, std::string& error) {
         return false;
     }
     return true;
-}
-
-// A prefix names files inside DIR: no separators, no "." or "..".
-bool SafePrefix(const std::string& prefix) {
-    return !prefix.empty() && prefix != "." && prefix != ".." && prefix.find('/') == std::string::npos &&
-           prefix.find('\\') == std::string::npos;
 }
 
 bool IsDirectory(const std::string& path) {
@@ -187,7 +182,8 @@ int RunIdentify(const std::vector<std::string>& argv) {
     const std::optional<std::string> outDir = args.Get("--out");
     const std::optional<std::string> prefix = args.Get("--prefix");
     if (outDir.has_value() != prefix.has_value()) return Usage("--out and --prefix go together");
-    if (prefix && !SafePrefix(*prefix)) return Usage("--prefix must be a plain name without '/', '\\', '.' or '..'");
+    std::string why;
+    if (prefix && !project::IsUsableProjectPrefix(*prefix, &why)) return Usage("--prefix " + why);
     if (outDir && !IsDirectory(*outDir)) return Usage("--out " + *outDir + " is not a folder");
     if (auto trace = args.Get("--trace")) DebugTraceOpen(*trace);
     std::string error;

@@ -29,6 +29,7 @@
 #include "files/FileCSV.h"
 #include "files/SeriesFiles.h"
 #include "files/SettingFiles.h"
+#include "files/project/ProjectPaths.h"
 #include "logging/LoggingRules.h"
 #include "logging/LoggingSession.h"
 #include "platform/Clock.h"
@@ -66,25 +67,6 @@ const char* PhaseName(int phase) {
         case LOGGING_PHASE_EXIT: return "end";
         default: return "?";
     }
-}
-
-// A project prefix becomes part of file names: one plain name, no path.
-bool ValidPrefix(const std::string& prefix, std::string& why) {
-    if (prefix.empty() || prefix.size() > 64) {
-        why = "must have 1..64 bytes";
-        return false;
-    }
-    if (prefix == "." || prefix == "..") {
-        why = "must not be . or ..";
-        return false;
-    }
-    for (unsigned char c : prefix) {
-        if (c == '/' || c == '\\' || c < 0x20 || c == 0x7F || c == ',') {
-            why = "must not contain a slash, backslash, comma or control character";
-            return false;
-        }
-    }
-    return true;
 }
 
 // Whether a set point can be carried on the line: whole units, or tenths for
@@ -222,7 +204,7 @@ int RunLog(const std::vector<std::string>& argv) {
     if (!dir || dir->empty()) return Usage("--dir FOLDER is required");
     if (!prefix) return Usage("--prefix NAME is required");
     std::string why;
-    if (!ValidPrefix(*prefix, why)) return Usage("--prefix " + why);
+    if (!project::IsUsableProjectPrefix(*prefix, &why)) return Usage("--prefix " + why);
     if (!spStart || !spRising) return Usage("--sp-start and --sp-rising are required");
     if (withAt && !spAt) return Usage("--sp-at is required unless --no-at is given");
     if (interval && (*interval < 1 || *interval > 100)) return Usage("--interval must be 1..100 seconds");

@@ -21,8 +21,9 @@ int RunPack(const std::vector<std::string>& argv) {
     }
     const std::string& folder = args.Positionals()[0];
     const std::string& prefix = args.Positionals()[1];
-    if (!project::IsPlainPrefix(prefix)) {
-        std::fprintf(stderr, "varnex-cli pack: PREFIX must be a plain name without '/'\n");
+    std::string why;
+    if (!project::IsUsableProjectPrefix(prefix, &why)) {
+        std::fprintf(stderr, "varnex-cli pack: PREFIX %s\n", why.c_str());
         return 2;
     }
     std::string error;

@@ -38,8 +38,10 @@ int RunProjectInfo(const std::vector<std::string>& argv) {
     const std::string prefix = project::SplitProjectPath(archive).title;
     std::vector<project::ArchiveMember> members;
     std::string error;
-    if (!project::IsPlainPrefix(prefix) || !project::InspectArchive(archive, prefix, members, &error)) {
-        std::fprintf(stderr, "varnex-cli project-info: %s\n", error.empty() ? "no project name" : error.c_str());
+    std::string why;
+    if (!project::IsUsableProjectPrefix(prefix, &why)) error = "the project name " + why;
+    if (!error.empty() || !project::InspectArchive(archive, prefix, members, &error)) {
+        std::fprintf(stderr, "varnex-cli project-info: %s\n", error.c_str());
         return 1;
     }
 

@@ -31,6 +31,7 @@
 #include "comm/ComService.h"
 #include "comm/emulator/Emulator.h"
 #include "files/SettingFiles.h"
+#include "files/project/ProjectPaths.h"
 #include "logging/LoggingRules.h"
 #include "platform/Clock.h"
 #include "resources/StringTable.h"
@@ -316,7 +317,7 @@ int RunTune(const std::vector<std::string>& argv) {
     }
     const std::string prefix = args.Get("--prefix").value_or("PJ1");
     std::string why;
-    if (!IsUsablePrefix(prefix, why)) return Usage("--prefix " + why);
+    if (!project::IsUsableProjectPrefix(prefix, &why)) return Usage("--prefix " + why);
     const std::string dir = args.Get("--dir").value_or(DefaultFolder());
     if (dir.empty()) return Usage("--dir must not be empty");
     if (auto trace = args.Get("--trace")) DebugTraceOpen(*trace);

@@ -23,8 +23,9 @@ int RunUnpack(const std::vector<std::string>& argv) {
     const std::string& archive = args.Positionals()[0];
     const std::string& folder = args.Positionals()[1];
     const std::string prefix = project::SplitProjectPath(archive).title;
-    if (!project::IsPlainPrefix(prefix)) {
-        std::fprintf(stderr, "varnex-cli unpack: %s has no project name\n", archive.c_str());
+    std::string why;
+    if (!project::IsUsableProjectPrefix(prefix, &why)) {
+        std::fprintf(stderr, "varnex-cli unpack: the project name of %s %s\n", archive.c_str(), why.c_str());
         return 2;
     }
     std::vector<project::ArchiveMember> members;

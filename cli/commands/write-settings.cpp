@@ -11,6 +11,7 @@
 #include "cli/Command.h"
 #include "comm/ComService.h"
 #include "files/SettingFiles.h"
+#include "files/project/ProjectPaths.h"
 #include "platform/StopSignals.h"
 #include "store/DebugTrace.h"
 #include "store/Store.h"
@@ -56,6 +57,11 @@ int RunWriteSettings(const std::vector<std::string>& argv) {
 
     const std::string folder = *args.Get("--from");
     const std::string prefix = *args.Get("--prefix");
+    std::string why;
+    if (!project::IsUsableProjectPrefix(prefix, &why)) {
+        std::fprintf(stderr, "varnex-cli write-settings: --prefix %s\n", why.c_str());
+        return 2;
+    }
 
     // Every value is checked by the store while the file is read; nothing is
     // sent unless the whole file was accepted.

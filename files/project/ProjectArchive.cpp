@@ -242,7 +242,7 @@ std::string ArchivePathOf(const std::string& folder, const std::string& prefix) 
 bool PackArchive(const std::string& folder, const std::string& prefix, const std::string& archivePath,
                  std::string* error) {
     DebugTrace("START");
-    if (folder.empty() || archivePath.empty() || !IsPlainPrefix(prefix)) {
+    if (folder.empty() || archivePath.empty() || !IsUsableProjectPrefix(prefix)) {
         SetError(error, "a folder, an archive and a prefix without '/' are needed");
         return false;
     }
@@ -343,7 +343,7 @@ bool VerifyArchive(const std::string& archivePath, const std::string& prefix, st
 bool UnpackArchive(const std::string& archivePath, const std::string& targetFolder, const std::string& prefix,
                    std::string* error, const ArchiveLimits& limits) {
     DebugTrace("START");
-    if (targetFolder.empty() || !IsPlainPrefix(prefix)) {
+    if (targetFolder.empty() || !IsUsableProjectPrefix(prefix)) {
         SetError(error, "a folder and a prefix without '/' are needed");
         return false;
     }

@@ -3,6 +3,7 @@
 #include "files/SeriesFiles.h"
 #include "files/SettingFiles.h"
 #include "files/project/ProjectArchive.h"
+#include "files/project/ProjectPaths.h"
 #include "files/project/WorkFolder.h"
 #include "resources/StringTable.h"
 #include "store/DebugTrace.h"
@@ -56,7 +57,7 @@ bool LoadProject(const std::string& workFolder, const std::string& prefix, IProj
                  int& highestPage) {
     DebugTrace("START");
     highestPage = 0;
-    if (workFolder.empty() || prefix.empty()) return false;
+    if (workFolder.empty() || !IsUsableProjectPrefix(prefix)) return false;
     std::string error;
     if (!UnpackProject(workFolder, prefix, &error)) {
         DebugTrace("[ERROR]プロジェクト(%s)を展開できない: %s", prefix.c_str(), error.c_str());

@@ -46,8 +46,18 @@ const std::array<ProjectFile, 11>& ProjectFileSet() {
     return set;
 }
 
-bool IsPlainPrefix(const std::string& prefix) {
-    return !prefix.empty() && prefix.find('/') == std::string::npos && prefix.find('\0') == std::string::npos;
+bool IsUsableProjectPrefix(const std::string& prefix, std::string* why) {
+    auto refuse = [why](const char* reason) {
+        if (why != nullptr) *why = reason;
+        return false;
+    };
+    if (prefix.empty() || prefix.size() > kMaxProjectPrefixBytes) return refuse("must have 1..128 bytes");
+    if (prefix == "." || prefix == "..") return refuse("must not be . or ..");
+    for (unsigned char c : prefix) {
+        if (c == '/' || c == '\\' || c < 0x20 || c == 0x7F)
+            return refuse("must not contain a slash, a backslash or a control character");
+    }
+    return true;
 }
 
 bool EqualsNoCase(const std::string& a, const std::string& b) {

@@ -4,6 +4,7 @@
 // command line.
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -48,9 +49,18 @@ const std::array<ProjectFile, 11>& ProjectFileSet();
 // nullptr when `name` is not a file of the set.
 const char* CanonicalProjectFileName(const std::string& name);
 
-// True for a prefix that names files in one folder only: not empty, no '/'
-// and no NUL.
-bool IsPlainPrefix(const std::string& prefix);
+// The one rule for a project prefix (the project title), used by the
+// project commands and by every command-line command that takes one. The
+// prefix becomes part of file names in one folder: '<prefix>_<file>.csv',
+// '<prefix>.tcs' and the staging files beside them. So it must be 1 to
+// kMaxProjectPrefixBytes bytes (the longest name formed from it then still
+// fits a file name of 255 bytes), not "." or "..", and hold no '/', no '\'
+// (a folder separator where the project may be opened) and no control
+// character (NUL, line ends). Anything else is allowed: blanks, commas and
+// non-ASCII letters are parts of ordinary file names. False, with the reason
+// in `why` when given.
+inline constexpr std::size_t kMaxProjectPrefixBytes = 128;
+bool IsUsableProjectPrefix(const std::string& prefix, std::string* why = nullptr);
 
 // Case-insensitive comparison of ASCII letters; other bytes compare exactly.
 bool EqualsNoCase(const std::string& a, const std::string& b);

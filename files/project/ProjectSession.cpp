@@ -125,7 +125,8 @@ int CProjectSession::SaveProject(const std::string& path, bool confirmed) {
     DebugTrace("START");
     const ProjectPathParts target = SplitProjectPath(path);
     const std::string work = WorkFolder();
-    if (target.title.empty() || work.empty()) {
+    if (!IsUsableProjectPrefix(target.title) || work.empty()) {
+        DebugTrace("[ERROR]プロジェクト名(%s)をファイル名に使えない", target.title.c_str());
         ShowError(3005);
         return kAnswerNo;
     }
@@ -271,7 +272,8 @@ OpenResult CProjectSession::OpenProjectFile(const std::string& path) {
     // checked first.
     std::vector<ArchiveMember> members;
     std::string error;
-    if (chosen.title.empty() || work.empty() || !VerifyArchive(path, chosen.title, members, &error)) {
+    if (!IsUsableProjectPrefix(chosen.title, &error) || work.empty() ||
+        !VerifyArchive(path, chosen.title, members, &error)) {
         DebugTrace("[ERROR]プロジェクトファイル(%s)を開けない: %s", path.c_str(), error.c_str());
         ShowError(3004);
         return {};

@@ -53,11 +53,34 @@ TEST(ProjectFileSetNames, CompareWithoutRegardToCase) {
     EXPECT_STREQ(ProjectFileSet().back().name, "Else.csv");
 }
 
-// Guards against a prefix that would place files in another folder.
-TEST(ProjectPrefix, PlainPrefixHasNoSeparator) {
-    EXPECT_TRUE(IsPlainPrefix("Oven"));
-    EXPECT_TRUE(IsPlainPrefix(".."));   // '.._Set.csv' is a plain name
-    EXPECT_FALSE(IsPlainPrefix(""));
-    EXPECT_FALSE(IsPlainPrefix("../Oven"));
-    EXPECT_FALSE(IsPlainPrefix(std::string("a\0b", 3)));
+// Guards against a prefix that would place files in another folder, break a
+// file name, or be accepted by one command and refused by another (every
+// command and the project commands use this one rule).
+TEST(ProjectPrefix, OneRuleForEveryUser) {
+    struct Case {
+        std::string prefix;
+        bool usable;
+    };
+    const Case cases[] = {
+        {"Oven", true},
+        {"a,b", true},                        // a comma is part of ordinary file names
+        {"Oven 2 (copy)", true},
+        {"炉の調整", true},
+        {std::string(128, 'x'), true},        // the longest
+        {std::string(129, 'x'), false},
+        {"", false},
+        {".", false},
+        {"..", false},
+        {"../Oven", false},
+        {"a/b", false},
+        {"a\\b", false},                      // a folder separator where the project may be opened
+        {std::string("a\0b", 3), false},
+        {"a\nb", false},
+        {"a\x7f", false},
+    };
+    for (const Case& c : cases) {
+        std::string why;
+        EXPECT_EQ(IsUsableProjectPrefix(c.prefix, &why), c.usable) << c.prefix;
+        EXPECT_EQ(why.empty(), c.usable) << c.prefix;
+    }
 }
