@@ -45,9 +45,13 @@ TEST(NumberFormat, FormatFixedMatchesPrintf) {
 TEST(NumberFormat, IndependentOfNumericLocale) {
     const char* old = std::setlocale(LC_NUMERIC, nullptr);
     std::string saved = old ? old : "C";
-    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr && std::setlocale(LC_NUMERIC, "fr_FR.UTF-8") == nullptr) {
-        GTEST_SKIP() << "no locale with a decimal comma installed";
-    }
+    // scripts/install-deps generates de_DE.UTF-8, so the test runs on every machine set up by it.
+    ASSERT_TRUE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr || std::setlocale(LC_NUMERIC, "fr_FR.UTF-8") != nullptr)
+        << "no locale with a decimal comma: run scripts/install-deps";
+    // The locale really writes a comma, or the test would show nothing.
+    char probe[16];
+    std::snprintf(probe, sizeof probe, "%.1f", 12.5);
+    EXPECT_STREQ(probe, "12,5");
     EXPECT_EQ(FormatFixed(12.5, 1), "12.5");
     EXPECT_EQ(ParseDouble("12.5"), 12.5);
     std::setlocale(LC_NUMERIC, saved.c_str());
