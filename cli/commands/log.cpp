@@ -29,6 +29,7 @@
 #include "files/FileCSV.h"
 #include "files/SeriesFiles.h"
 #include "files/SettingFiles.h"
+#include "comm/line/ControllerLine.h"
 #include "files/project/ProjectPaths.h"
 #include "logging/LoggingRules.h"
 #include "logging/LoggingSession.h"
@@ -257,27 +258,22 @@ int RunLog(const std::vector<std::string>& argv) {
     }
 
     const double factor = scale.value_or(1.0);
-    CRunClocks clocks(factor);
-    IClock* runClock = &clocks.Run();
-    IClock* lineClock = &clocks.Line();
-    const ComServiceFactory makeService = [lineClock] {
-        return std::make_unique<CComService>(SerialPortFactory(), *lineClock);
-    };
+    LineSpec spec;
+    spec.devicePath = args.Get("--port").value_or("");
+    spec.timeScale = factor;
+    std::string lineError;
+    const std::unique_ptr<CControllerLine> line = CControllerLine::Open(spec, &lineError);
+    if (!line) return Usage(lineError);
 
     // The controller is identified afresh and its input type, unit and time
     // unit are read, as the settings page does before logging.
     CSettingData* s = GetSettingData();
     s->SetTC_Type("");
-    if (auto port = args.Get("--port")) {
-        UsePortPath(*port);
-    } else {
-        std::unique_ptr<CComService> service = makeService();
-        if (const int rc = SelectCablePort(*service))
-            return Fail("no serial port to use: result " + std::to_string(rc) + " (" + ComResultText(rc) + ")");
-    }
+    if (const int rc = line->SelectPort())
+        return Fail("no serial port to use: result " + std::to_string(rc) + " (" + ComResultText(rc) + ")");
     SettingsRecord settings;
     {
-        std::unique_ptr<CComService> service = makeService();
+        std::unique_ptr<CComService> service = line->MakeService();
         if (const int rc = service->LoadSettings(settings))
             return Fail("reading the controller's settings failed: result " + std::to_string(rc) + " (" +
                         ComResultText(rc) + ")");
@@ -336,7 +332,7 @@ int RunLog(const std::vector<std::string>& argv) {
     }
 
     CPrinter printer(decimals, [&] { requestStop("standard output was closed (its reader left)"); });
-    CLoggingSession session(*runClock, makeService, &printer);
+    CLoggingSession session(line->Clock(), line->ServiceFactory(), &printer);
     {
         std::lock_guard<std::mutex> lock(stopLock);
         running = &session;
@@ -430,7 +426,7 @@ const char* const kDetails =
     "  --interval S       sampling period, 1..100 s (default 1)\n"
     "  --time-scale N     run the experiment N times faster than real time, for a\n"
     "                     virtual controller of the same speed (varnex-cli emulate --speed N);\n"
-    "                     the line's time-outs shrink by at most 10 x\n"
+    "                     the line's time-outs and the controller's pauses stay real\n"
     "  --trace FILE       write the diagnostic trace to FILE\n\n"
     "Set points are in the controller's unit, whole numbers or tenths by its input type.\n"
     "Ctrl-C (also SIGTERM, SIGHUP, SIGQUIT) or a reader of the output that goes away\n"

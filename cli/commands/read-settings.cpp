@@ -12,6 +12,7 @@
 #include "cli/Command.h"
 #include "cli/Json.h"
 #include "comm/ComService.h"
+#include "comm/line/ControllerLine.h"
 #include "store/DebugTrace.h"
 #include "store/NumberFormat.h"
 #include "store/Store.h"
@@ -37,16 +38,16 @@ int RunReadSettings(const std::vector<std::string>& argv) {
 
     // The controller is identified afresh, as the settings page does.
     GetSettingData()->SetTC_Type("");
-    CComService service;
-    if (auto port = args.Get("--port")) {
-        UsePortPath(*port);
-    } else if (const int rc = SelectCablePort(service)) {
+    LineSpec spec;
+    spec.devicePath = args.Get("--port").value_or("");
+    const std::unique_ptr<CControllerLine> line = CControllerLine::Open(spec);
+    if (const int rc = line->SelectPort()) {
         std::fprintf(stderr, "varnex-cli read-settings: no serial port to use: result %d (%s)\n", rc,
                      ComResultText(rc).c_str());
         return 1;
     }
     SettingsRecord r;
-    const int rc = service.LoadSettings(r);
+    const int rc = line->MakeService()->LoadSettings(r);
     if (rc != 0) {
         std::fprintf(stderr, "varnex-cli read-settings: reading the settings failed with result %d (%s)\n", rc,
                      ComResultText(rc).c_str());

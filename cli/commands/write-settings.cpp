@@ -10,6 +10,7 @@
 #include "cli/Args.h"
 #include "cli/Command.h"
 #include "comm/ComService.h"
+#include "comm/line/ControllerLine.h"
 #include "files/SettingFiles.h"
 #include "files/project/ProjectPaths.h"
 #include "platform/StopSignals.h"
@@ -74,17 +75,17 @@ int RunWriteSettings(const std::vector<std::string>& argv) {
     // The controller is identified afresh, as the settings page does.
     GetSettingData()->SetTC_Type("");
     if (stoppedBefore()) return kExitStopped;
-    CComService service;
-    if (auto port = args.Get("--port")) {
-        UsePortPath(*port);
-    } else if (const int rc = SelectCablePort(service)) {
+    LineSpec spec;
+    spec.devicePath = args.Get("--port").value_or("");
+    const std::unique_ptr<CControllerLine> line = CControllerLine::Open(spec);
+    if (const int rc = line->SelectPort()) {
         std::fprintf(stderr, "varnex-cli write-settings: no serial port to use: result %d (%s)\n", rc,
                      ComResultText(rc).c_str());
         return 1;
     }
     if (stoppedBefore()) return kExitStopped;
     writing.store(true);
-    const int rc = service.SaveSettings();
+    const int rc = line->MakeService()->SaveSettings();
     writing.store(false);
     const int signal = stopSignal.load();
     if (rc != 0) {
