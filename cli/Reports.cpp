@@ -1,11 +1,17 @@
-#include "tuning/TuningReport.h"
+#include "cli/Reports.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "cli/Json.h"
 #include "store/NumberFormat.h"
+#include "tuning/SimulationStep.h"
 
-namespace varnex::tuning {
+namespace varnex::cli {
+
+using tuning::FigureText;
+using tuning::RunOutcome;
+using tuning::TuningOutcome;
 
 namespace {
 
@@ -18,7 +24,7 @@ const char* StatusName(TuningOutcome::End end) {
     return "failed";
 }
 
-void Figure(cli::JsonWriter& json, const char* key, float value, float absent) {
+void Figure(JsonWriter& json, const char* key, float value, float absent) {
     json.Key(key);
     if (value == absent) {
         json.Null();
@@ -27,7 +33,7 @@ void Figure(cli::JsonWriter& json, const char* key, float value, float absent) {
     }
 }
 
-void RunJson(cli::JsonWriter& json, const char* key, const RunOutcome& run) {
+void RunJson(JsonWriter& json, const char* key, const RunOutcome& run) {
     json.Key(key);
     if (!run.ran) {
         json.Null();
@@ -42,7 +48,7 @@ void RunJson(cli::JsonWriter& json, const char* key, const RunOutcome& run) {
     json.EndObject();
 }
 
-void PathOrNull(cli::JsonWriter& json, const char* key, const std::string& path) {
+void PathOrNull(JsonWriter& json, const char* key, const std::string& path) {
     json.Key(key);
     if (path.empty()) {
         json.Null();
@@ -59,11 +65,68 @@ std::string Cell(const std::string& text) {
 
 }  // namespace
 
-std::string FigureText(float value, float absent) {
-    if (value == absent) return "-";
-    std::string text = FormatFixed(value, 1);
-    if (text == "-0.0") text = "0.0";
-    return text;
+std::string ModelJson(const tuning::ModelFacts& f) {
+    // A failed run has no model: its figures are null, not zeros that read
+    // like one. An unstable model keeps its coefficients; its figures were
+    // never computed.
+    const bool model = f.result;
+    const bool figures = model && f.failure != ModelFailure::kUnstableModel;
+    JsonWriter json;
+    json.BeginObject().Field("result", f.result);
+    json.Key("reason");
+    if (f.failure == ModelFailure::kNone) {
+        json.Null();
+    } else {
+        json.String(ModelFailureText(f.failure));
+    }
+    json.Field("reason_code", ModelFailureKey(f.failure)).Field("layout", f.layout);
+    const auto number = [&json](const char* key, double value, bool present) {
+        json.Key(key);
+        if (present) {
+            json.Number(value);
+        } else {
+            json.Null();
+        }
+    };
+    number("delta_t", f.deltaT, model);
+    for (const auto& [key, terms] : {std::pair{"a", &f.a}, std::pair{"b", &f.b}}) {
+        json.Key(key);
+        if (!model) {
+            json.Null();
+            continue;
+        }
+        json.BeginArray();
+        for (double v : *terms) json.Number(v);
+        json.EndArray();
+    }
+    number("c", f.c, model);
+    number("dead_time", f.deadTime, model);
+    number("gain", f.gain, figures);
+    number("time_constant", f.timeConstant, figures);
+    number("model_offset", f.modelOffset, figures);
+    number("err_average", f.errAverage, model);
+    json.Field("err_average_limit", f.errAverageLimit);
+    json.Key("codes").BeginArray();
+    for (const std::string& code : f.codes) json.String(code);
+    json.EndArray();
+    json.Key("model_range").BeginArray().Int(f.rangeStart).Int(f.rangeEnd).EndArray();
+    json.Key("tsp");
+    if (f.tsp) {
+        json.Number(*f.tsp);
+    } else {
+        json.Null();
+    }
+    json.Field("rise_time", f.riseTime)
+        .Field("step_height", f.stepHeight)
+        .Field("lmax", f.lmax)
+        .Field("grid_period", f.gridPeriod)
+        .Field("data1_count", f.data1Count)
+        .Field("data2_count", f.data2Count)
+        .Field("input_num", f.inputNum)
+        .Field("output_num", f.outputNum)
+        .Field("sampling_width", f.samplingWidth);
+    json.EndObject();
+    return json.Text();
 }
 
 std::string FiguresTable(const TuningOutcome& out, int tempUnit, int idTimeUnit, int electricPower) {
@@ -103,18 +166,18 @@ std::string FiguresTable(const TuningOutcome& out, int tempUnit, int idTimeUnit,
 }
 
 std::string TuningJson(const TuningOutcome& out, const std::string& extraKey, const std::string& extraJson) {
-    cli::JsonWriter json;
+    JsonWriter json;
     json.BeginObject().Field("status", StatusName(out.end));
     PathOrNull(json, "error", out.error);
-    json.Field("step", StepName(out.lastStep)).Field("controller", out.controllerModel);
+    json.Field("step", tuning::StepName(out.lastStep)).Field("controller", out.controllerModel);
     json.Key("messages").BeginArray();
     for (int id : out.messages) json.Int(id);
     json.EndArray();
     json.Key("model");
-    if (out.modelJson.empty()) {
-        json.Null();
+    if (out.model) {
+        json.Raw(ModelJson(*out.model));
     } else {
-        json.Raw(out.modelJson);
+        json.Null();
     }
     RunJson(json, "base", out.base);
     RunJson(json, "current", out.current);
@@ -142,4 +205,4 @@ std::string TuningJson(const TuningOutcome& out, const std::string& extraKey, co
     return json.Text();
 }
 
-}  // namespace varnex::tuning
+}  // namespace varnex::cli

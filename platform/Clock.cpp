@@ -130,10 +130,4 @@ void CManualClock::Advance(std::int64_t ms) {
     m_NowMs += ms;
 }
 
-CRunClocks::CRunClocks(double factor) {
-    if (factor == 1.0) return;
-    m_Run = std::make_unique<CScaledClock>(factor);
-    m_Line = std::make_unique<CScaledClock>(factor < 10.0 ? factor : 10.0);
-}
-
 }  // namespace varnex

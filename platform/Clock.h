@@ -12,7 +12,6 @@
 #include <condition_variable>
 #include <cstdint>
 #include <ctime>
-#include <memory>
 #include <mutex>
 
 namespace varnex {
@@ -102,21 +101,6 @@ private:
     std::mutex m_Mutex;
     std::int64_t m_NowMs = 0;
     std::int64_t m_CalendarStartMs;
-};
-
-// The clocks of a run `factor` times faster than real time: the run's clock
-// scaled by the factor, and the serial line's clock scaled by at most 10, so
-// that frame time-outs (1000 ms) stay long enough in real time for a real
-// port or a pseudo-terminal. A factor of 1 gives the real clock for both.
-class CRunClocks {
-public:
-    explicit CRunClocks(double factor);
-    IClock& Run() { return m_Run ? *m_Run : RealClock(); }
-    IClock& Line() { return m_Line ? *m_Line : RealClock(); }
-
-private:
-    std::unique_ptr<CScaledClock> m_Run;
-    std::unique_ptr<CScaledClock> m_Line;
 };
 
 }  // namespace varnex

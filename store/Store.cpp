@@ -230,6 +230,7 @@ bool CProjectData::SetModel_Range_Start(int v) {
     return Assign(m_Model_Range_Start, v, v >= m_Model_Create_Start && v <= m_Model_Create_End,
                   "Model_Range_Start");
 }
+void CProjectData::SetModel_Range_StartDirect(int v) { Assign(m_Model_Range_Start, v, true, "Model_Range_Start"); }
 bool CProjectData::SetModel_Range_End(int v) {
     return Assign(m_Model_Range_End, v,
                   v >= m_Model_Range_Start && v <= std::max(m_Model_Create_Max, m_Model_Create_End),

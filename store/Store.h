@@ -289,6 +289,8 @@ public:
     // ---- Group ModelRange (Model.csv) ----
     int GetModel_Range_Start() const { return m_Model_Range_Start; }
     bool SetModel_Range_Start(int v);    // Model_Create_Start <= v <= Model_Create_End
+    // Without the check: the model page's run takes the start of its edit.
+    void SetModel_Range_StartDirect(int v);
     int GetModel_Range_End() const { return m_Model_Range_End; }
     bool SetModel_Range_End(int v);      // Model_Range_Start <= v <= max(Model_Create_Max, Model_Create_End)
     int GetModel_Create_Start() const { return m_Model_Create_Start; }

@@ -6,11 +6,9 @@
 #include <string>
 
 #include "comm/ComCommand.h"
+#include "tuning/StepMessages.h"
 
 namespace varnex::tuning {
-
-// The message shown for a refused record.
-constexpr int kMsgUnusableSettings = 13005;
 
 // True when the record passes the settings page's check: input type 0..24
 // (no analog input), PID control, heating only, ST off, reverse action,

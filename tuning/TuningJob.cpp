@@ -3,45 +3,28 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cmath>
-#include <condition_variable>
 #include <filesystem>
 #include <memory>
 #include <thread>
 
-#include "tuning/SimulationProject.h"
 #include "comm/ComService.h"
 #include "files/SeriesFiles.h"
 #include "files/SettingFiles.h"
 #include "files/project/ProjectPaths.h"
 #include "files/project/ProjectSession.h"
+#include "files/project/TabDlg.h"
 #include "files/project/WorkFolder.h"
-#include "identification/CreateModel.h"
-#include "identification/ModelJudge.h"
-#include "identification/SeriesPrep.h"
-#include "simulation/Figures.h"
-#include "simulation/PIDController.h"
-#include "simulation/PIDSimulation.h"
+#include "identification/ModelFailure.h"
 #include "store/DebugTrace.h"
-#include "store/NumberFormat.h"
 #include "store/Store.h"
-#include "store/ValueTable.h"
-#include "tuning/SettingsCheck.h"
+#include "tuning/SettingsStep.h"
+#include "tuning/StepMessages.h"
 #include "tuning/SvgChart.h"
 #include "tuning/TuningChart.h"
 
 namespace varnex::tuning {
 
 namespace {
-
-// Messages of the simulation page.
-constexpr int kMsgSimulationStopped = 27000;
-constexpr int kMsgAtFailed = 27001;
-// Message of a failed file save.
-constexpr int kMsgSaveFailed = 3005;
-// Messages of the model page.
-constexpr int kMsgModelWarning = 23000;
-constexpr int kMsgModelError = 23001;
 
 // Hands the logging run's notifications to the job's observer.
 class CLoggingRelay : public ILoggingObserver {
@@ -72,13 +55,13 @@ public:
     std::vector<int> errors;
 };
 
-std::string Number(double v, int decimals) { return FormatFixed(v, decimals); }
-
-// Whether a set point can be carried on the line: whole units, or tenths for
-// an input type with one decimal.
-bool CarriesDecimals(double value, bool decimal) {
-    const double scaled = decimal ? value * 10.0 : value;
-    return std::fabs(scaled - std::round(scaled)) < 1e-6;
+// The job's choices where they differ from the simulation page's.
+SimulationOptions JobSimulationOptions() {
+    SimulationOptions o;
+    o.keepAtD = true;
+    o.refuseUnsettledWrite = true;
+    o.freshCurrentRun = true;
+    return o;
 }
 
 }  // namespace
@@ -98,18 +81,6 @@ const char* StepName(TuningStep step) {
     return "?";
 }
 
-std::string WriteRefusalFor(const RunOutcome& current) {
-    if (!current.ran || !current.ok) return "the proposed PID has no simulation that ran to its end";
-    if (!current.Settled()) return "the proposed PID does not settle in the simulation";
-    return "";
-}
-
-int MessageForComResult(int code) {
-    if (code == -11 || code == -13) return 13006;
-    if (code == -12) return 18001;
-    return 13000;
-}
-
 std::string ProjectArchivePath(const std::string& dir, const std::string& prefix) {
     return (std::filesystem::path(dir) / (prefix + ".tcs")).string();
 }
@@ -118,12 +89,14 @@ std::string ChartPathOf(const std::string& dir, const std::string& prefix) {
     return (std::filesystem::path(dir) / (prefix + "_chart.svg")).string();
 }
 
-CTuningJob::CTuningJob(TuningOptions options, TuningLine line, ITuningObserver* observer)
-    : m_Options(std::move(options)), m_Line(std::move(line)), m_Observer(observer) {
+CTuningJob::CTuningJob(TuningOptions options, CControllerLine& line, ITuningObserver* observer)
+    : m_Options(std::move(options)), m_Line(line), m_Observer(observer) {
     // Both store objects exist before any other thread may reach them.
     GetSettingData();
     GetProjectData();
 }
+
+CTuningJob::~CTuningJob() = default;
 
 void CTuningJob::RequestStop() {
     m_Stop.store(true);
@@ -166,60 +139,40 @@ void CTuningJob::Message(TuningOutcome& out, int id) {
 
 bool CTuningJob::Settings(TuningOutcome& out) {
     if (!Begin(out, TuningStep::kSettings)) return false;
-    CSettingData& s = *GetSettingData();
-    // The controller is identified afresh, as the settings page does.
-    s.SetTC_Type("");
-    SettingsRecord record;
-    {
-        const std::unique_ptr<CComService> service = m_Line.makeService();
-        if (const int rc = service->LoadSettings(record))
-            return Fail(out,
-                        "reading the controller's settings failed: result " + std::to_string(rc) + " (" +
-                            ComResultText(rc) + ")",
-                        MessageForComResult(rc));
-    }
-    out.controllerModel = s.GetTC_Type();
-    if (!IsUsableControllerSetup(record))
+    const SettingsActionResult read = ReadControllerSettings(m_Line);
+    out.controllerModel = read.model;
+    if (read.refusedSetup)
         return Fail(out,
                     "the controller is set up in a way this tool cannot tune (analog input, ON/OFF control, "
                     "heating and cooling, ST on, direct action or an event input assigned); nothing was changed",
-                    kMsgUnusableSettings);
-    std::string refused;
-    if (!StoreControllerSettings(record, refused))
-        return Fail(out, "the controller's " + refused + " lies outside what this tool handles");
+                    read.messageId);
+    if (read.messageId != 0)
+        return Fail(out,
+                    "reading the controller's settings failed: result " + std::to_string(read.code) + " (" +
+                        ComResultText(read.code) + ")",
+                    read.messageId);
+    if (!read.refused.empty())
+        return Fail(out, "the controller's " + read.refused + " lies outside what this tool handles");
 
     // The experiment's set points in the controller's input range and resolution.
-    const int type = s.GetSensor_Type();
-    const int unit = s.GetTemp_Unit();
-    const bool decimal = IsDecimalType(type);
-    const int decimals = decimal ? 1 : 0;
-    const std::optional<SetPointLimits> limits = GetSetPointLimits(type, unit);
-    if (!limits) return Fail(out, "input type " + std::to_string(type) + " has no set-point range");
-    const char* unitName = unit == 1 ? "degF" : "degC";
+    const CSettingData& s = *GetSettingData();
     struct Named {
         const char* name;
         double value;
         bool used;
     };
-    for (const Named& sp : {Named{"AT set point", m_Options.spAt, m_Options.withAt},
-                            Named{"start set point", m_Options.spStart, true},
-                            Named{"rising set point", m_Options.spRising, true}}) {
+    for (const Named& sp : {Named{"the AT set point", m_Options.spAt, m_Options.withAt},
+                            Named{"the start set point", m_Options.spStart, true},
+                            Named{"the rising set point", m_Options.spRising, true}}) {
         if (!sp.used) continue;
-        if (!IsSetPointInRange(type, unit, sp.value))
-            return Fail(out, std::string("the ") + sp.name + " " + Number(sp.value, decimals) + " lies outside " +
-                                 Number(limits->low, decimals) + ".." + Number(limits->high, decimals) + " " +
-                                 unitName + " of the controller's input type " + std::to_string(type));
-        if (!CarriesDecimals(sp.value, decimal))
-            return Fail(out, std::string("the ") + sp.name + " must be " +
-                                 (decimal ? "given to at most one decimal place" : "a whole number") +
-                                 " for the controller's input type " + std::to_string(type));
+        const std::string why = SetPointRefusal(sp.name, sp.value, s.GetSensor_Type(), s.GetTemp_Unit());
+        if (!why.empty()) return Fail(out, why);
     }
 
-    // Settings complete.
-    if (!CSet().SaveData(m_Options.dir, m_Options.prefix))
+    const SettingsCompleteResult complete = CompleteSettingsStep(m_Gate);
+    if (!complete.saved)
         return Fail(out, "cannot write " + MakeProjectFilePath(m_Options.dir, m_Options.prefix, CSet::kFileName),
-                    kMsgSaveFailed);
-    CompleteSettings();
+                    complete.messageId);
     out.lastPage = 0;
     return true;
 }
@@ -238,8 +191,9 @@ bool CTuningJob::Logging(TuningOutcome& out) {
 
     CLoggingRelay relay(m_Observer);
     std::unique_ptr<CLoggingSession> session =
-        m_Line.stepped != nullptr ? std::make_unique<CLoggingSession>(*m_Line.stepped, m_Line.makeService, &relay)
-                                  : std::make_unique<CLoggingSession>(*m_Line.clock, m_Line.makeService, &relay);
+        m_Line.SteppedClock() != nullptr
+            ? std::make_unique<CLoggingSession>(*m_Line.SteppedClock(), m_Line.ServiceFactory(), &relay)
+            : std::make_unique<CLoggingSession>(m_Line.Clock(), m_Line.ServiceFactory(), &relay);
     session->SetTimeLimitMs(m_Options.loggingTimeLimitMs);
     {
         std::lock_guard<std::mutex> lock(m_StopLock);
@@ -285,6 +239,7 @@ bool CTuningJob::Logging(TuningOutcome& out) {
         return Fail(out, std::to_string(r.writeFailures) + " record(s) could not be written to the log files" + where);
     }
     if (r.dataLogPath.empty() || r.dataRecords < 1) return Fail(out, "the logging run wrote no data log");
+    m_Gate.RaiseHighestPage(project::kPageModel);
     return true;
 }
 
@@ -292,202 +247,129 @@ bool CTuningJob::Logging(TuningOutcome& out) {
 
 bool CTuningJob::Model(TuningOutcome& out) {
     if (!Begin(out, TuningStep::kModel)) return false;
-    CSettingData& s = *GetSettingData();
     CProjectData& pd = *GetProjectData();
     const std::string& dir = m_Options.dir;
     const std::string& prefix = m_Options.prefix;
 
-    // Arrival from the logging page: the model data start afresh.
-    pd.ResetModelData();
-    pd.SetErr_Average(0.0);
-    pd.SetModel_Create_Start(0);
-    pd.SetModel_Create_End(0);
-    pd.SetModel_Create_Max(0);
-    pd.SetModel_Range_Start(0);
-    pd.SetModel_Range_End(0);
-    pd.SetModelProgress(0);
-    s.ResetModelGraph();
-
-    // Log loading.
-    LogImportResult info;
-    if (!CLog_Data().LoadData(dir, prefix, &info))
+    CModelStep step(m_Gate);
+    if (!step.HasWorkArea()) return Fail(out, "no memory for the model's work area");
+    step.Activate(project::kActivatePageRequest);   // a new log
+    step.LoadLog();
+    const CModelStep::LoadFacts& load = step.LastLoad();
+    if (!load.read)
         return Fail(out, "cannot read " + MakeProjectFilePath(dir, prefix, CLog_Data::kFileName) +
-                             (info.error.empty() ? "" : ": " + info.error));
-    auto work = std::make_unique<CModelWork>();
+                             (load.error.empty() ? "" : ": " + load.error));
     out.modelRan = true;
-    out.modelFacts.layout = info.layout;
-    if (!ReSample1(*work)) {
-        for (int i = 0; i < 5; ++i) pd.SetE(i, work->ResultCode()[static_cast<size_t>(i)]);
-        out.modelJson = ModelJson(out.modelFacts, *work);
+    if (!load.resampled) {
+        // Reported with the codes of the preparation (our choice: the page shows nothing).
+        for (int i = 0; i < 5; ++i) pd.SetE(i, step.Work().ResultCode()[static_cast<size_t>(i)]);
+        out.model = CollectModelFacts(step.RunFacts(), step.Work());
         return Fail(out, std::string("the log cannot be put on a uniform time grid: ") +
-                             ModelFailureText(work->Failure()),
+                             ModelFailureText(step.Work().Failure()),
                     kMsgModelError);
     }
-    // The PV axis follows the highest logged SP (our choice of the two maxima).
-    double spMax = 0.0;
-    const CLogSeries& log = pd.LogData();
-    for (long i = 0; i < log.GetCount(); ++i) spMax = std::max(spMax, log.Records()[i].SP);
-    double axisMax = spMax * 1.5;
-    if (axisMax > 9999.0) axisMax = 9999.0;
-    if (axisMax <= 0.0) axisMax = 1.0;
-    s.SetPV_Range_Max(static_cast<float>(axisMax));
-    s.SetPV_Range_Min(0.0f);
-    const CSeriesTable& data1 = pd.Data1();
-    s.SetTime_Range_Max(static_cast<float>(data1.Rows()[data1.GetCount() - 1].Time));
-    s.SetTime_Range_Min(static_cast<float>(data1.Rows()[0].Time));
 
-    double tsp = 0.0;
-    int32_t tspIndex = 0;
-    if (GetTsp(*work, tsp, tspIndex)) out.modelFacts.tsp = tsp;   // CreateModel finds it again
-
-    // Create: the range edits show the automatic range (0 and 0 after a new log).
-    pd.SetModel_Range_Start(pd.GetModel_Create_Start());
-    pd.SetModel_Range_End(pd.GetModel_Create_End());
-    pd.SetModelProgress(0);
-    pd.SetModelRunFlg(true);
+    // The range edits show the automatic range (0 and 0 after a new log).
+    std::string why;
+    if (!step.StartRun(pd.GetModel_Create_Start(), pd.GetModel_Create_End(), &why)) return Fail(out, why);
     if (m_Stop.load()) return Stopped(out);
 
+    // The model run on a worker, its progress polled as the progress window does.
     std::atomic<bool> done{false};
-    bool result = false;
     std::thread worker([&] {
-        result = CreateModel(*work);
+        step.Compute();
         done.store(true);
     });
     int shown = -1;
     while (!done.load()) {
-        const int progress = pd.GetModelProgress();
+        const int progress = step.GetProgress();
         if (progress != shown && m_Observer) m_Observer->OnProgress(TuningStep::kModel, progress);
         shown = progress;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     worker.join();
-    if (m_Observer) m_Observer->OnProgress(TuningStep::kModel, 100);
-    out.modelFacts.result = result;
-    if (m_Stop.load()) return Stopped(out);   // cancelled: the run ended with "EMSoft"
+    if (m_Observer) m_Observer->OnProgress(TuningStep::kModel, kProgressDone);
+    if (m_Stop.load()) {
+        step.FinishRun(true);   // cancelled: the run ended with "EMSoft"
+        return Stopped(out);
+    }
 
-    // Judgement as the model page reports it.
-    const ModelVerdict verdict = JudgeResultCodes(pd.GetE());
-    DiscardSoftErrorModel();
-    if (verdict.error) Message(out, kMsgModelError);
-    if (verdict.warning) Message(out, kMsgModelWarning);
-    // Mean error to one decimal (half away from zero), at most 999.9.
-    pd.SetErr_Average(std::min(std::round(pd.GetErr_Average() * 10.0) / 10.0, 999.9));
-
-    // The simulation page's chart settings, each where its check passes.
-    if (s.GetGraphPVMin() + 1.0f <= s.GetPV_Range_Max() && s.GetPV_Range_Max() <= 9999.0f)
-        s.SetGraphPVMax(s.GetPV_Range_Max());
-    if (0.0f <= s.GetGraphPVMax() - 1.0f) s.SetGraphPVMin(0.0f);
-    if (s.GetGraphMVMin() + 1.0f <= 100.0f) s.SetGraphMVMax(100.0f);
-    if (0.0f <= s.GetGraphMVMax() - 1.0f) s.SetGraphMVMin(0.0f);
-    const int rangeEnd = pd.GetModel_Range_End();
-    if (rangeEnd >= 1 && rangeEnd <= 100000) s.SetGraphTimeMax(static_cast<float>(rangeEnd));
-    if (0.0f <= s.GetGraphTimeMax() - 1.0f) s.SetGraphTimeMin(0.0f);
-    // The charts show the model range.
-    s.SetTime_Range_Min(static_cast<float>(pd.GetModel_Range_Start()));
-    s.SetTime_Range_Max(static_cast<float>(pd.GetModel_Range_End()));
-    s.SetModified(true);
-
-    out.modelJson = ModelJson(out.modelFacts, *work);
-    out.modelUsable = result && !verdict.error;
-    if (!CData1().SaveData(dir, prefix) || !CData2().SaveData(dir, prefix) || !CData3().SaveData(dir, prefix))
-        return Fail(out, "cannot write the Data1..Data3 files in " + dir, kMsgSaveFailed);
+    const ModelRunResult run = step.FinishRun(false);
+    for (int id : run.messages) Message(out, id);
+    out.model = CollectModelFacts(step.RunFacts(), step.Work());
+    out.modelUsable = step.RunFacts().result && run.view.canMoveOn;
+    if (!run.dataSaved) return Fail(out, "cannot write the Data1..Data3 files in " + dir, run.saveMessageId);
     out.lastPage = 2;
     if (!out.modelUsable) {
         std::string codes;
         for (const std::string& c : pd.GetE())
             if (!c.empty()) codes += (codes.empty() ? "" : " ") + c;
         return Fail(out, "the model cannot be used (" + (codes.empty() ? std::string("no model") : codes) +
-                             (work->Failure() == ModelFailure::kNone ? "" : std::string(": ") +
-                                                                               ModelFailureText(work->Failure())) +
+                             (step.Work().Failure() == ModelFailure::kNone ? "" : std::string(": ") +
+                                                                               ModelFailureText(step.Work().Failure())) +
                              "): take the data again");
     }
     // On to the simulation.
-    if (!CModel().SaveData(dir, prefix))
-        return Fail(out, "cannot write " + MakeProjectFilePath(dir, prefix, CModel::kFileName), kMsgSaveFailed);
+    const MoveOnResult moved = step.MoveOn();
+    if (!moved.moved)
+        return Fail(out, "cannot write " + MakeProjectFilePath(dir, prefix, CModel::kFileName), moved.messageId);
     return true;
 }
 
 // ---------------------------------------------------------------- simulation
 
 bool CTuningJob::Simulate(TuningOutcome& out, RunOutcome& run, TuningStep step) {
-    if (!Begin(out, step)) return false;
-    CSettingData& s = *GetSettingData();
-    CProjectData& pd = *GetProjectData();
-    CSimRun& now = pd.NowRun();
-
-    if (step == TuningStep::kBaseRun) {
-        // Arrival from the model page: the logged PID, the controller's
-        // limits and ramps, SP0 from the model data and the target SP from
-        // the log (see tuning/SimulationProject.h).
-        PrepareCurrentRun();
-        // The chart ranges follow the model page's chart.
-        const float pvMin = s.GetPV_Range_Min();
-        if (pvMin >= -999.0f && pvMin <= s.GetGraphPVMax() - 1.0f) s.SetGraphPVMin(pvMin);
-        const float pvMax = s.GetPV_Range_Max();
-        if (pvMax >= s.GetGraphPVMin() + 1.0f && pvMax <= 9999.0f) s.SetGraphPVMax(pvMax);
-        const float timeMax = s.GetTime_Range_Max();
-        if (timeMax >= 1.0f && timeMax <= 100000.0f) s.SetGraphTimeMax(timeMax);
-        s.SetGraphMVMin(0.0f);
-        s.SetGraphMVMax(100.0f);
-    }
-
-    // The run spans the chart's time axis.
-    double endTime = s.GetGraphTimeMax();
-    if (endTime < 1.0) endTime = DefaultEndTime();
-    pd.SetSimProgress(0);
-    pd.SetSimRunFlg(true);
     if (m_Stop.load()) return Stopped(out);
-    CPIDController controller;
-    const bool ok = RunPIDSimulation(pd, controller, endTime);
-    if (!ok && m_Stop.load()) {
+    CSimulationStep& sim = *m_Simulation;
+    if (!sim.BeginRun()) return Fail(out, "a simulation is already running");
+    if (m_Stop.load()) sim.Abort();
+    const bool ok = sim.Compute();
+    const bool cancelled = !ok && m_Stop.load();
+    run = sim.FinishRun(cancelled);
+    GetSettingData()->SetModified(true);
+    if (cancelled) {
         Message(out, kMsgSimulationStopped);
         return Stopped(out);
     }
-    if (ok) {
-        CalcFixTime(now, pd.GetDelta_t());
-    } else {
-        SimResult r = now.GetResult();
-        r.AdjustTime = kNoAdjustTime;
-        now.SetResult(r);
-    }
-    run.ran = true;
-    run.ok = ok;
-    run.result = now.GetResult();
-    s.SetModified(true);
     if (step == TuningStep::kBaseRun) {
-        // The base run: figures, series and conditions of this first run.
-        s.BasRun().CopyFrom(now);
+        // The base run: the series and (at the refresh) the figures of this first run.
+        sim.AdoptBaseRun();
+        sim.Refresh();
         out.lastPage = 3;
     }
-    if (!ok) return Fail(out, std::string("the ") + StepName(step) + " simulation failed");
-    if (!CSim_data().SaveData(m_Options.dir, m_Options.prefix) ||
-        !CSim_condition().SaveData(m_Options.dir, m_Options.prefix))
-        return Fail(out, "cannot write the simulation files in " + m_Options.dir, kMsgSaveFailed);
+    if (!run.ok) return Fail(out, std::string("the ") + StepName(step) + " simulation failed");
+    if (!run.filesSaved)
+        return Fail(out, "cannot write the simulation files in " + m_Options.dir, run.saveMessageId);
     return true;
+}
+
+bool CTuningJob::BaseRun(TuningOutcome& out) {
+    if (!Begin(out, TuningStep::kBaseRun)) return false;
+    // Arrival from the model page: the logged PID, the controller's limits
+    // and ramps, SP0 from the model data and the target SP from the log; the
+    // chart ranges follow the model page's chart.
+    m_Simulation = std::make_unique<CSimulationStep>(JobSimulationOptions());
+    m_Simulation->Activate(project::kActivatePageRequest);
+    const ArrivalResult arrival = m_Simulation->DeferredStart();
+    if (!arrival.runBase) return Fail(out, "no base run to make");
+    return Simulate(out, out.base, TuningStep::kBaseRun);
 }
 
 bool CTuningJob::AutoTune(TuningOutcome& out) {
     if (!Begin(out, TuningStep::kAutoTune)) return false;
-    CSettingData& s = *GetSettingData();
-    CProjectData& pd = *GetProjectData();
-    pd.SetATRunFlg(true);
-    if (m_Stop.load()) return Stopped(out);
-    auto context = std::make_unique<CATContext>();
+    CSimulationStep& sim = *m_Simulation;
+    sim.BeginAt();
+    if (m_Stop.load()) sim.AbortAt();
     out.atRan = true;
-    out.at = ATSimulation(pd, *context, s.GetID_TIME_UNIT());
-    if (!out.at.Ok) {
+    out.at = sim.ComputeAt();
+    const AtOutcome at = sim.FinishAt(!out.at.Ok && m_Stop.load());
+    if (!at.ok) {
         Message(out, kMsgAtFailed);
         if (m_Stop.load()) return Stopped(out);
         return Fail(out, "the auto-tuning simulation found no PID values");
     }
-    SimResult r = pd.NowRun().GetResult();
-    r.SimP = out.at.P;
-    r.SimI = out.at.I;
-    r.SimD = out.at.D;
-    if (!pd.NowRun().SetResult(r)) return Fail(out, "the proposed PID lies outside the controller's ranges");
-    // The AT's own D is kept (the page's D box ticked), not D = I / 6: our choice.
-    s.SetIsDispD(true);
-    s.SetModified(true);
+    if (!at.applied) return Fail(out, "the proposed PID lies outside the controller's ranges");
+    GetSettingData()->SetModified(true);
     return true;
 }
 
@@ -500,19 +382,19 @@ void CTuningJob::Write(TuningOutcome& out) {
         out.writeRefusal = "the job was stopped before the write";
         return;
     }
-    out.writeRefusal = WriteRefusalFor(out.current);
-    if (!out.writeRefusal.empty()) return;
-    const std::unique_ptr<CComService> service = m_Line.makeService();
-    out.writeCode = service->SaveSimSettings();
-    if (out.writeCode != 0) {
-        out.writeRefusal = "writing failed: result " + std::to_string(out.writeCode) + " (" +
-                           ComResultText(out.writeCode) + ")";
-        Fail(out, "writing the proposed values to the controller failed: " + out.writeRefusal,
-             MessageForComResult(out.writeCode));
+    const WriteOutcome w = m_Simulation->Write(m_Line);
+    if (!w.ran) {
+        out.writeRefusal = w.refusal;
+        if (w.messageId != 0) Message(out, w.messageId);
+        return;
+    }
+    out.writeCode = w.code;
+    if (!w.written) {
+        out.writeRefusal = "writing failed: result " + std::to_string(w.code) + " (" + ComResultText(w.code) + ")";
+        Fail(out, "writing the proposed values to the controller failed: " + out.writeRefusal, w.messageId);
         return;
     }
     out.written = true;
-    GetSettingData()->SetModified(true);
 }
 
 // ---------------------------------------------------------------------- save
@@ -571,10 +453,6 @@ TuningOutcome CTuningJob::Run() {
         Fail(out, "the rising set point must not be 0");
         return out;
     }
-    if (!m_Line.makeService || (m_Line.clock == nullptr && m_Line.stepped == nullptr)) {
-        Fail(out, "no controller line");
-        return out;
-    }
     std::error_code ec;
     if (dir.empty() || (std::filesystem::create_directories(dir, ec), !std::filesystem::is_directory(dir, ec))) {
         Fail(out, "cannot create the folder " + dir);
@@ -588,10 +466,10 @@ TuningOutcome CTuningJob::Run() {
     CSettingData& s = *GetSettingData();
     s.SetWorkFolder(dir);
     s.SetProjectPrefix(prefix);
+    m_Gate.Reset();
 
-    const bool reached = Settings(out) && Logging(out) && Model(out) &&
-                         Simulate(out, out.base, TuningStep::kBaseRun) && AutoTune(out) &&
-                         Simulate(out, out.current, TuningStep::kCurrentRun);
+    const bool reached = Settings(out) && Logging(out) && Model(out) && BaseRun(out) && AutoTune(out) &&
+                         Begin(out, TuningStep::kCurrentRun) && Simulate(out, out.current, TuningStep::kCurrentRun);
     if (reached) Write(out);
     if (out.lastPage >= 0) {
         Chart(out);

@@ -24,20 +24,28 @@
 // are cancelled through their run flags; the settings read and the write
 // are never cut short. What was reached is saved as a project.
 //
-// The job uses the process-wide store; one job runs at a time.
+// Each step is the one the pages take (tuning/SettingsStep.h, ModelStep.h,
+// SimulationStep.h); where the job chooses differently from a page, the
+// choice is an option of the step (SimulationOptions: the AT's own D is
+// kept, only a settled proposal is written, the current run starts afresh
+// from the model). The job uses the process-wide store and the line it is
+// given; one job runs at a time.
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "comm/line/ControllerLine.h"
 #include "logging/LoggingSession.h"
-#include "platform/Clock.h"
 #include "simulation/ATSimulation.h"
 #include "store/SimRun.h"
-#include "tuning/ModelReport.h"
+#include "tuning/ModelStep.h"
+#include "tuning/PageGate.h"
+#include "tuning/SimulationStep.h"
 
 namespace varnex::tuning {
 
@@ -66,13 +74,6 @@ struct TuningOptions {
     std::int64_t loggingTimeLimitMs = 0;   // 0: the run goes to its end
 };
 
-// The controller's line and the clock of the logging run.
-struct TuningLine {
-    IClock* clock = nullptr;          // threaded logging run (real or scaled)
-    CManualClock* stepped = nullptr;  // when set: the run is stepped in virtual time on it
-    ComServiceFactory makeService;    // a fresh service for each action
-};
-
 // Notifications, all on the thread that runs the job.
 class ITuningObserver {
 public:
@@ -89,12 +90,8 @@ public:
     virtual void OnMessage(int stringId) { (void)stringId; }
 };
 
-struct RunOutcome {
-    bool ran = false;
-    bool ok = false;     // the simulation ran to its end
-    SimResult result;    // figures and PID; absent figures carry their marks
-    bool Settled() const { return ok && result.AdjustTime != kNoAdjustTime; }
-};
+// One simulation of the job (base or current run).
+using RunOutcome = RunRecord;
 
 struct TuningOutcome {
     enum End { kCompleted, kStopped, kFailed };
@@ -108,9 +105,8 @@ struct TuningOutcome {
     LoggingRunResult logging;
 
     bool modelRan = false;
-    bool modelUsable = false;   // no error code: the simulation may use it
-    ModelRunFacts modelFacts;
-    std::string modelJson;      // as `identify --json`
+    bool modelUsable = false;            // no error code: the simulation may use it
+    std::optional<ModelFacts> model;     // the identification, once it ran (not when stopped)
 
     RunOutcome base;
     bool atRan = false;
@@ -130,9 +126,11 @@ struct TuningOutcome {
 
 class CTuningJob {
 public:
-    CTuningJob(TuningOptions options, TuningLine line, ITuningObserver* observer = nullptr);
+    // `line` (the controller and the experiment's clock) must outlive the job.
+    CTuningJob(TuningOptions options, CControllerLine& line, ITuningObserver* observer = nullptr);
     CTuningJob(const CTuningJob&) = delete;
     CTuningJob& operator=(const CTuningJob&) = delete;
+    ~CTuningJob();
 
     TuningOutcome Run();
 
@@ -141,10 +139,14 @@ public:
     void RequestStop();
     bool StopRequested() const { return m_Stop.load(); }
 
+    // The pages the job has opened, as the desktop's gate would stand.
+    const CPageGate& Gate() const { return m_Gate; }
+
 private:
     bool Settings(TuningOutcome& out);
     bool Logging(TuningOutcome& out);
     bool Model(TuningOutcome& out);
+    bool BaseRun(TuningOutcome& out);
     bool Simulate(TuningOutcome& out, RunOutcome& run, TuningStep step);
     bool AutoTune(TuningOutcome& out);
     void Write(TuningOutcome& out);
@@ -158,21 +160,14 @@ private:
     void Message(TuningOutcome& out, int id);
 
     TuningOptions m_Options;
-    TuningLine m_Line;
+    CControllerLine& m_Line;
     ITuningObserver* m_Observer;
+    CPageGate m_Gate;
+    std::unique_ptr<CSimulationStep> m_Simulation;
     std::atomic<bool> m_Stop{false};
     std::mutex m_StopLock;                  // guards m_Session
     CLoggingSession* m_Session = nullptr;   // the logging run while it runs
 };
-
-// Why a proposal may not be written ("" when it may): the simulation with
-// it must have run to its end and settled. Our choice, for the equipment's
-// sake: the simulation page writes whatever is set.
-std::string WriteRefusalFor(const RunOutcome& current);
-
-// The message a page shows for a failed communication result: 13006 for
-// -11 and -13, 18001 for -12, 13000 otherwise.
-int MessageForComResult(int code);
 
 // '<dir>/<prefix>.tcs' and '<dir>/<prefix>_chart.svg'.
 std::string ProjectArchivePath(const std::string& dir, const std::string& prefix);

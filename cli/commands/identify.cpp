@@ -19,7 +19,8 @@
 #include "store/DebugTrace.h"
 #include "store/NumberFormat.h"
 #include "store/Store.h"
-#include "tuning/ModelReport.h"
+#include "cli/Reports.h"
+#include "tuning/ModelStep.h"
 
 namespace varnex::cli {
 namespace {
@@ -218,7 +219,7 @@ int RunIdentify(const std::vector<std::string>& argv) {
 
     const bool written = !outDir || WriteFiles(*outDir, *prefix);
     if (args.Has("--json")) {
-        std::printf("%s\n", tuning::ModelJson(facts, work).c_str());
+        std::printf("%s\n", ModelJson(tuning::CollectModelFacts(facts, work)).c_str());
     } else {
         TextReport(facts, work);
     }

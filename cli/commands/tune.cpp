@@ -5,7 +5,7 @@
 // side by side, writes the proposed values to the controller with --write,
 // saves the project as DIR/PREFIX.tcs and draws DIR/PREFIX_chart.svg.
 // With --virtual the controller is the virtual one, in-process, with a
-// simulated oven. Ctrl-C ends the job safely at any point (see
+// simulated oven, reached through the same line as a real one. Ctrl-C ends the job safely at any point (see
 // tuning/TuningJob.h).
 
 #include <unistd.h>
@@ -28,8 +28,9 @@
 #include "cli/Messages.h"
 #include "cli/RunEnd.h"
 #include "cli/VirtualOven.h"
+#include "cli/Reports.h"
 #include "comm/ComService.h"
-#include "comm/emulator/Emulator.h"
+#include "comm/line/ControllerLine.h"
 #include "files/SettingFiles.h"
 #include "files/project/ProjectPaths.h"
 #include "logging/LoggingRules.h"
@@ -40,7 +41,6 @@
 #include "store/Store.h"
 #include "platform/StopSignals.h"
 #include "tuning/TuningJob.h"
-#include "tuning/TuningReport.h"
 
 namespace varnex::cli {
 namespace {
@@ -206,8 +206,7 @@ std::string DefaultFolder() {
     return buf;
 }
 
-std::string ControllerJson(emu::CEmulator& emulator) {
-    emu::CVirtualController& c = emulator.Controller();
+std::string ControllerJson(emu::CVirtualController& c) {
     const emu::ControllerSnapshot s = c.Snapshot();
     JsonWriter json;
     json.BeginObject()
@@ -233,7 +232,7 @@ std::string ControllerJson(emu::CEmulator& emulator) {
 void PrintOutcome(const TuningOutcome& out) {
     const CSettingData& s = *GetSettingData();
     const CProjectData& pd = *GetProjectData();
-    if (out.modelRan && !out.modelJson.empty() && pd.GetDelta_t() > 0.0) {
+    if (out.modelRan && out.model && pd.GetDelta_t() > 0.0) {
         std::string codes;
         for (const std::string& c : pd.GetE())
             if (!c.empty()) codes += (codes.empty() ? "" : " ") + c;
@@ -363,25 +362,22 @@ int RunTune(const std::vector<std::string>& argv) {
     CStopSignals signals([&](int signal) { requestStop("signal " + std::to_string(signal)); });
     progress.WatchReaders(requestStop);
 
-    CRunClocks clocks(factor);
-    IClock* runClock = &clocks.Run();
-    IClock* lineClock = &clocks.Line();
-    std::unique_ptr<emu::CEmulator> emulator;
+    LineSpec spec;
+    spec.kind = virtualController ? LineSpec::Kind::kVirtualController : LineSpec::Kind::kSerialPort;
+    spec.devicePath = port.value_or("");
+    spec.timeScale = factor;
+    spec.process = process;
+    std::string lineError;
+    const std::unique_ptr<CControllerLine> line = CControllerLine::Open(spec, &lineError);
+    if (!line) {
+        std::fprintf(stderr, "%s: %s\n", kName, lineError.c_str());
+        return 1;
+    }
     if (virtualController) {
-        emulator = std::make_unique<emu::CEmulator>(*runClock, process);
-        std::string step;
-        if (const int rc = emulator->Start(&step)) {
-            std::fprintf(stderr, "%s: the virtual controller cannot start: %s failed (errno %d)\n", kName,
-                         step.c_str(), rc);
-            return 1;
-        }
-        UsePortPath(emulator->SlavePath());
-        std::fprintf(stderr, "virtual controller %s on %s (oven: %s degC at 100 %%, T %s s, L %s s; %s x real time)\n",
-                     emulator->Controller().Model().c_str(), emulator->SlavePath().c_str(),
-                     FormatFixed(process.gain, 0).c_str(), FormatFixed(process.timeConstant, 0).c_str(),
-                     FormatFixed(process.deadTime, 0).c_str(), FormatFixed(factor, 0).c_str());
-    } else {
-        UsePortPath(*port);
+        std::fprintf(stderr, "%s (oven: %s degC at 100 %%, T %s s, L %s s; %s x real time)\n",
+                     line->Description().c_str(), FormatFixed(process.gain, 0).c_str(),
+                     FormatFixed(process.timeConstant, 0).c_str(), FormatFixed(process.deadTime, 0).c_str(),
+                     FormatFixed(factor, 0).c_str());
     }
 
     TuningOptions options;
@@ -392,11 +388,7 @@ int RunTune(const std::vector<std::string>& argv) {
     options.spStart = *spStart;
     options.spRising = *spRising;
     options.write = args.Has("--write");
-    TuningLine line;
-    line.clock = runClock;
-    line.makeService = [lineClock] { return std::make_unique<CComService>(SerialPortFactory(), *lineClock); };
-
-    CTuningJob job(options, line, &progress);
+    CTuningJob job(options, *line, &progress);
     std::fprintf(stderr, "tuning job into %s (Ctrl-C stops it safely)\n", dir.c_str());
     {
         std::lock_guard<std::mutex> lock(stopLock);
@@ -411,17 +403,16 @@ int RunTune(const std::vector<std::string>& argv) {
     progress.EndLine();
 
     std::string controllerJson;
-    if (emulator) {
-        controllerJson = ControllerJson(*emulator);
-        const emu::ControllerSnapshot snap = emulator->Controller().Snapshot();
+    if (emu::CVirtualController* controller = line->Virtual()) {
+        controllerJson = ControllerJson(*controller);
+        const emu::ControllerSnapshot snap = controller->Snapshot();
         std::fprintf(stderr, "virtual controller left %s, AT %s, write enable %s\n",
                      snap.running ? "RUNNING" : "stopped", snap.atRunning ? "RUNNING" : "not running",
                      snap.writeEnabled ? "on" : "off");
-        emulator->Stop();
     }
 
     if (args.Has("--json")) {
-        std::printf("%s\n", TuningJson(out, emulator ? "virtual_controller" : "", controllerJson).c_str());
+        std::printf("%s\n", TuningJson(out, line->IsVirtual() ? "virtual_controller" : "", controllerJson).c_str());
     } else {
         if (!out.controllerModel.empty()) std::printf("controller: %s\n", out.controllerModel.c_str());
         PrintOutcome(out);
@@ -484,7 +475,8 @@ const char* const kDetails =
     "                     simulation settles)\n"
     "  --time-scale N     N times faster than real time: the virtual controller's speed\n"
     "                     (default 100: about a minute for the whole job), or that of\n"
-    "                     an external emulator (varnex-cli emulate --speed N)\n"
+    "                     an external emulator (varnex-cli emulate --speed N); the\n"
+    "                     line's time-outs and the controller's pauses stay real on a port\n"
     "  --process K,T,L,A  the virtual oven: gain degC at 100 % (above 0), time constant\n"
     "                     s (1..36000), dead time s (0..3600), ambient degC; the set\n"
     "                     points must lie within what it can hold (ambient + 5..95 %\n"

@@ -1,26 +1,16 @@
-// How a tuning job's outcome is shown: figures with "-" for absent ones, the
-// side-by-side table and the JSON object.
+// The command line's reports: the side-by-side table of a tuning job and the
+// JSON objects of a job and of an identification, from typed facts.
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "tuning/TuningReport.h"
+#include "cli/Reports.h"
 
+using namespace varnex::cli;
 using namespace varnex::tuning;
 
 namespace {
-
-// Guards against the "no value" marks printed as numbers, or a negative zero overshoot.
-TEST(FigureTextTest, AbsentFiguresReadDash) {
-    EXPECT_EQ(FigureText(kNoAdjustTime, kNoAdjustTime), "-");
-    EXPECT_EQ(FigureText(kNoMVTotalVal, kNoMVTotalVal), "-");
-    EXPECT_EQ(FigureText(kNoOverShoot, kNoOverShoot), "-");
-    EXPECT_EQ(FigureText(-0.04f, kNoOverShoot), "0.0");
-    EXPECT_EQ(FigureText(-0.06f, kNoOverShoot), "-0.1");
-    EXPECT_EQ(FigureText(670.0f, kNoAdjustTime), "670.0");
-    EXPECT_EQ(FigureText(0.0f, kNoAdjustTime), "0.0");
-}
 
 TuningOutcome TwoRuns() {
     TuningOutcome out;
@@ -53,13 +43,23 @@ TEST(FiguresTableTest, BaseBesideCurrent) {
 // Guards against the JSON carrying a "no value" mark as a number, or missing members.
 TEST(TuningJsonTest, CompletedJob) {
     TuningOutcome out = TwoRuns();
-    out.modelJson = "{\"result\":true}";
+    ModelFacts model;
+    model.result = true;
+    model.codes = {"WMError", "", "", "", ""};
+    model.rangeEnd = 2400;
+    model.tsp = 120.0;
+    out.model = model;
     out.projectPath = "/d/Oven.tcs";
     out.chartPath = "/d/Oven_chart.svg";
     out.written = true;
     const std::string json = TuningJson(out, "virtual_controller", "{\"running\":false}");
     EXPECT_EQ(json.rfind("{\"status\":\"completed\",\"error\":null,", 0), 0u) << json;
-    EXPECT_NE(json.find("\"model\":{\"result\":true}"), std::string::npos);
+    EXPECT_NE(json.find("\"model\":{\"result\":true,\"reason\":null,\"reason_code\":\"none\",\"layout\":0,"),
+              std::string::npos)
+        << json;
+    EXPECT_NE(json.find("\"codes\":[\"WMError\",\"\",\"\",\"\",\"\"],\"model_range\":[0,2400],\"tsp\":120,"),
+              std::string::npos)
+        << json;
     EXPECT_NE(json.find("\"current\":{\"ok\":true,\"settling_time\":null,"), std::string::npos) << json;
     EXPECT_NE(json.find("\"base\":{\"ok\":true,\"settling_time\":660,"), std::string::npos) << json;
     EXPECT_NE(json.find("\"proposed\":{\"p\":7.1,\"i\":102,\"d\":17}"), std::string::npos) << json;
@@ -82,6 +82,37 @@ TEST(TuningJsonTest, FailedJobHasNulls) {
     for (const char* key : {"model", "base", "current", "proposed", "logging", "project", "chart"})
         EXPECT_NE(json.find("\"" + std::string(key) + "\":null"), std::string::npos) << key;
     EXPECT_NE(json.find("\"written\":false"), std::string::npos);
+}
+
+// Guards against a failed or unstable identification printing figures that
+// read like a model, a missing reason, or coefficients out of order.
+TEST(ModelJsonTest, FiguresOnlyForAModel) {
+    ModelFacts f;
+    f.result = true;
+    f.a = {1.5, -0.6, 0.0, 0.0, 0.0};
+    f.b = {0.25, 0.0, 0.0, 0.0, 0.0};
+    f.gain = 300.0;
+    std::string json = ModelJson(f);
+    EXPECT_EQ(json.rfind("{\"result\":true,\"reason\":null,", 0), 0u) << json;
+    EXPECT_NE(json.find("\"a\":[1.5,-0.6,0,0,0],\"b\":[0.25,0,0,0,0]"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"gain\":300,"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"tsp\":null"), std::string::npos) << json;
+
+    f.failure = ModelFailure::kUnstableModel;   // stored and judged, figures never computed
+    json = ModelJson(f);
+    EXPECT_NE(json.find("\"a\":[1.5,"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"gain\":null,\"time_constant\":null,\"model_offset\":null"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"reason_code\":\"" + std::string(ModelFailureKey(ModelFailure::kUnstableModel)) + "\""),
+              std::string::npos)
+        << json;
+
+    f.result = false;
+    f.failure = ModelFailure::kNoStep;
+    json = ModelJson(f);
+    EXPECT_NE(json.find("\"reason\":\"" + std::string(ModelFailureText(ModelFailure::kNoStep)) + "\""),
+              std::string::npos)
+        << json;
+    EXPECT_NE(json.find("\"delta_t\":null,\"a\":null,\"b\":null,\"c\":null"), std::string::npos) << json;
 }
 
 }  // namespace

@@ -19,14 +19,13 @@
 #include <vector>
 
 #include "comm/ComService.h"
-#include "comm/emulator/InProcessPort.h"
-#include "comm/emulator/VirtualController.h"
+#include "comm/line/ControllerLine.h"
 #include "files/project/FileOps.h"
 #include "files/project/ProjectArchive.h"
 #include "files/project/ProjectLoad.h"
 #include "tests/store/StoreFixture.h"
+#include "tuning/SimulationStep.h"
 #include "tuning/TuningJob.h"
-#include "tuning/TuningReport.h"
 
 using namespace varnex;
 using namespace varnex::tuning;
@@ -102,13 +101,11 @@ protected:
         return o;
     }
     TuningOutcome RunJob(const TuningOptions& options, CHooks* hooks = nullptr) {
-        TuningLine l;
-        l.stepped = &clock;
-        l.makeService = [this] { return std::make_unique<CComService>(emu::InProcessPortFactory(line), clock); };
-        CTuningJob job(options, l, hooks);
+        CTuningJob job(options, *m_Line, hooks);
         m_Job = &job;
         TuningOutcome out = job.Run();
         m_Job = nullptr;
+        m_HighestPage = job.Gate().HighestPage();
         return out;
     }
     // The controller as the job must leave it: stopped, no AT, write enable as found, port closed.
@@ -139,10 +136,18 @@ protected:
 
     std::string root;
     std::string dir;
-    CManualClock clock{kStartMs};
-    emu::CVirtualController controller{clock};
-    emu::InProcessLine line{controller};
+    // The virtual controller in-process, in virtual time: the logging run is stepped.
+    static std::unique_ptr<CControllerLine> VirtualLine() {
+        LineSpec spec;
+        spec.kind = LineSpec::Kind::kVirtualController;
+        spec.virtualTimeStartMs = kStartMs;
+        return CControllerLine::Open(spec);
+    }
+    std::unique_ptr<CControllerLine> m_Line = VirtualLine();
+    emu::CVirtualController& controller = *m_Line->Virtual();
+    emu::InProcessLine& line = *m_Line->InProcess();
     CTuningJob* m_Job = nullptr;
+    int m_HighestPage = -1;   // the job's page gate after the run
 };
 
 // Guards against the job ending without a usable model, with a PID outside the controller's
@@ -161,7 +166,8 @@ TEST_F(TuningJobTest, CompletedJobWritesSettlingPidAndSavesReopenableProject) {
     // A usable model: stored, no error code, close to the oven (K 300, T 1800 s, L 30 s).
     EXPECT_TRUE(out.modelUsable);
     for (const std::string& code : P().GetE()) EXPECT_NE(code.rfind('E', 0), 0u) << code;
-    EXPECT_NE(out.modelJson.find("\"result\":true"), std::string::npos);
+    ASSERT_TRUE(out.model.has_value());
+    EXPECT_TRUE(out.model->result);
     EXPECT_NEAR(P().GetG(), 300.0, 60.0);
     EXPECT_NEAR(P().GetF(), 1800.0, 400.0);
 
@@ -214,6 +220,7 @@ TEST_F(TuningJobTest, CompletedJobWritesSettlingPidAndSavesReopenableProject) {
         EXPECT_DOUBLE_EQ(read.SimI, saved.SimI);
     }
     EXPECT_GT(GetProjectData()->NowRun().GetCount(), 10);
+    EXPECT_EQ(m_HighestPage, 3);   // the simulation page is open, as after the pages' steps
 }
 
 // Guards against the write switching write enable off when the controller had it on, or
@@ -275,6 +282,7 @@ TEST_P(TuningJobStop, DuringLoggingEndsSafelyAndKeepsTheLog) {
     for (const auto& m : members) atLog = atLog || m.setName == std::string("Log_AT.csv");
     EXPECT_TRUE(atLog);
     EXPECT_EQ(Reopen(out.projectPath), 1);
+    EXPECT_EQ(m_HighestPage, 1);   // the model page stays closed
 }
 
 INSTANTIATE_TEST_SUITE_P(Phases, TuningJobStop,
