@@ -40,6 +40,7 @@
 #include "store/NumberFormat.h"
 #include "store/Store.h"
 #include "store/ValueTable.h"
+#include "tuning/SettingsStep.h"
 
 namespace varnex::cli {
 namespace {
@@ -68,13 +69,6 @@ const char* PhaseName(int phase) {
         case LOGGING_PHASE_EXIT: return "end";
         default: return "?";
     }
-}
-
-// Whether a set point can be carried on the line: whole units, or tenths for
-// an input type with one decimal.
-bool CarriesDecimals(double value, bool decimal) {
-    const double scaled = decimal ? value * 10.0 : value;
-    return std::fabs(scaled - std::round(scaled)) < 1e-6;
 }
 
 std::string Number(double v, int decimals) { return FormatFixed(v, decimals); }
@@ -287,21 +281,15 @@ int RunLog(const std::vector<std::string>& argv) {
         return Fail("the controller's input type, unit or time unit is not one this tool handles (input type " +
                     std::to_string(settings.Sensor_Type) + ")");
     const bool decimal = IsDecimalType(settings.Sensor_Type);
-    const std::optional<SetPointLimits> limits = GetSetPointLimits(settings.Sensor_Type, settings.Temp_Unit);
-    if (!limits) return Fail("input type " + std::to_string(settings.Sensor_Type) + " has no set-point range");
+    if (!GetSetPointLimits(settings.Sensor_Type, settings.Temp_Unit))
+        return Fail("input type " + std::to_string(settings.Sensor_Type) + " has no set-point range");
     const char* unit = settings.Temp_Unit == 1 ? "degF" : "degC";
     const std::vector<std::pair<const char*, std::optional<double>>> setPoints = {
         {"--sp-at", withAt ? spAt : std::nullopt}, {"--sp-start", spStart}, {"--sp-rising", spRising}};
     for (const auto& [name, value] : setPoints) {
         if (!value) continue;
-        if (!IsSetPointInRange(settings.Sensor_Type, settings.Temp_Unit, *value))
-            return Usage(std::string(name) + " " + Number(*value, decimal ? 1 : 0) + " lies outside " +
-                         Number(limits->low, decimal ? 1 : 0) + ".." + Number(limits->high, decimal ? 1 : 0) + " " +
-                         unit + " of the controller's input type " + std::to_string(settings.Sensor_Type));
-        if (!CarriesDecimals(*value, decimal))
-            return Usage(std::string(name) + " must be " +
-                         (decimal ? "given to at most one decimal place" : "a whole number") +
-                         " for the controller's input type " + std::to_string(settings.Sensor_Type));
+        const std::string why = tuning::SetPointRefusal(name, *value, settings.Sensor_Type, settings.Temp_Unit);
+        if (!why.empty()) return Usage(why);
     }
 
     s->SetWorkFolder(*dir);
