@@ -288,8 +288,8 @@ int RunLog(const std::vector<std::string>& argv) {
         {"--sp-at", withAt ? spAt : std::nullopt}, {"--sp-start", spStart}, {"--sp-rising", spRising}};
     for (const auto& [name, value] : setPoints) {
         if (!value) continue;
-        const std::string why = tuning::SetPointRefusal(name, *value, settings.Sensor_Type, settings.Temp_Unit);
-        if (!why.empty()) return Usage(why);
+        const std::string refusal = tuning::SetPointRefusal(name, *value, settings.Sensor_Type, settings.Temp_Unit);
+        if (!refusal.empty()) return Usage(refusal);
     }
 
     s->SetWorkFolder(*dir);
