@@ -21,7 +21,9 @@ fail() {
 }
 
 link=$dir/vctl
-"$cli" emulate --link "$link" --speed 100 --process 300,60,5,25 >"$dir/emu.out" 2>"$dir/emu.err" &
+# 20 x: the line keeps real time, so a faster experiment would sample less
+# often than every second and log too few records to reach the limit.
+"$cli" emulate --link "$link" --speed 20 --process 300,60,5,25 >"$dir/emu.out" 2>"$dir/emu.err" &
 pid=$!
 i=0
 while [ ! -L "$link" ] || [ ! -s "$dir/emu.out" ]; do
@@ -40,7 +42,7 @@ mkdir "$dir/tmp"
     TMPDIR=$dir/tmp
     export TMPDIR
     "$cli" log --port "$link" --dir "$dir/out" --prefix PJ1 --sp-at 100 --sp-start 100 --sp-rising 150 \
-        --time-scale 100
+        --time-scale 20
     echo $? >"$dir/rc"
 ) 2>&1 | cat >"$dir/log.all"
 rc=$(cat "$dir/rc")
