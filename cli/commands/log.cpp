@@ -252,11 +252,11 @@ int RunLog(const std::vector<std::string>& argv) {
     }
 
     const double factor = scale.value_or(1.0);
-    LineSpec spec;
-    spec.devicePath = args.Get("--port").value_or("");
-    spec.timeScale = factor;
+    LineOptions lineOptions;
+    lineOptions.devicePath = args.Get("--port").value_or("");
+    lineOptions.timeScale = factor;
     std::string lineError;
-    const std::unique_ptr<CControllerLine> line = CControllerLine::Open(spec, &lineError);
+    const std::unique_ptr<CControllerLine> line = CControllerLine::Open(lineOptions, &lineError);
     if (!line) return Usage(lineError);
 
     // The controller is identified afresh and its input type, unit and time

@@ -38,9 +38,9 @@ int RunReadSettings(const std::vector<std::string>& argv) {
 
     // The controller is identified afresh, as the settings page does.
     GetSettingData()->SetTC_Type("");
-    LineSpec spec;
-    spec.devicePath = args.Get("--port").value_or("");
-    const std::unique_ptr<CControllerLine> line = CControllerLine::Open(spec);
+    LineOptions lineOptions;
+    lineOptions.devicePath = args.Get("--port").value_or("");
+    const std::unique_ptr<CControllerLine> line = CControllerLine::Open(lineOptions);
     if (const int rc = line->SelectPort()) {
         std::fprintf(stderr, "varnex-cli read-settings: no serial port to use: result %d (%s)\n", rc,
                      ComResultText(rc).c_str());

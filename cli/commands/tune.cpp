@@ -362,13 +362,13 @@ int RunTune(const std::vector<std::string>& argv) {
     CStopSignals signals([&](int signal) { requestStop("signal " + std::to_string(signal)); });
     progress.WatchReaders(requestStop);
 
-    LineSpec spec;
-    spec.kind = virtualController ? LineSpec::Kind::kVirtualController : LineSpec::Kind::kSerialPort;
-    spec.devicePath = port.value_or("");
-    spec.timeScale = factor;
-    spec.process = process;
+    LineOptions lineOptions;
+    lineOptions.kind = virtualController ? LineOptions::Kind::kVirtualController : LineOptions::Kind::kSerialPort;
+    lineOptions.devicePath = port.value_or("");
+    lineOptions.timeScale = factor;
+    lineOptions.process = process;
     std::string lineError;
-    const std::unique_ptr<CControllerLine> line = CControllerLine::Open(spec, &lineError);
+    const std::unique_ptr<CControllerLine> line = CControllerLine::Open(lineOptions, &lineError);
     if (!line) {
         std::fprintf(stderr, "%s: %s\n", kName, lineError.c_str());
         return 1;

@@ -75,9 +75,9 @@ int RunWriteSettings(const std::vector<std::string>& argv) {
     // The controller is identified afresh, as the settings page does.
     GetSettingData()->SetTC_Type("");
     if (stoppedBefore()) return kExitStopped;
-    LineSpec spec;
-    spec.devicePath = args.Get("--port").value_or("");
-    const std::unique_ptr<CControllerLine> line = CControllerLine::Open(spec);
+    LineOptions lineOptions;
+    lineOptions.devicePath = args.Get("--port").value_or("");
+    const std::unique_ptr<CControllerLine> line = CControllerLine::Open(lineOptions);
     if (const int rc = line->SelectPort()) {
         std::fprintf(stderr, "varnex-cli write-settings: no serial port to use: result %d (%s)\n", rc,
                      ComResultText(rc).c_str());

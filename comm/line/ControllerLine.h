@@ -4,10 +4,10 @@
 // or for the virtual controller in-process; pages, the tuning job, a demo and
 // tests then reach the controller only through it.
 //
-//   LineSpec spec;                          // a real serial port, real time
-//   spec.devicePath = "/dev/ttyUSB0";       // "" = the store's port, else the cable's
+//   LineOptions options;                    // a real serial port, real time
+//   options.devicePath = "/dev/ttyUSB0";    // "" = the store's port, else the cable's
 //   std::string error;
-//   std::unique_ptr<CControllerLine> line = CControllerLine::Open(spec, &error);
+//   std::unique_ptr<CControllerLine> line = CControllerLine::Open(options, &error);
 //
 //   if (const int rc = line->SelectPort()) ...        // before an action (13000)
 //   std::unique_ptr<CComService> service = line->MakeService();
@@ -52,7 +52,7 @@
 
 namespace varnex {
 
-struct LineSpec {
+struct LineOptions {
     enum class Kind {
         kSerialPort,          // a controller on a serial device
         kVirtualController,   // the virtual controller, in-process
@@ -84,10 +84,10 @@ inline constexpr double kMaxTimeScale = 10000.0;
 
 class CControllerLine {
 public:
-    // Null, with the reason in `error`, for a spec that cannot be used: a
+    // Null, with the reason in `error`, for options that cannot work: a
     // time scale out of range, an oven no process can have, virtual time on
     // a serial port.
-    static std::unique_ptr<CControllerLine> Open(const LineSpec& spec, std::string* error = nullptr);
+    static std::unique_ptr<CControllerLine> Open(const LineOptions& options, std::string* error = nullptr);
 
     ~CControllerLine();
     CControllerLine(const CControllerLine&) = delete;
@@ -97,15 +97,15 @@ public:
     IClock& Clock() { return *m_Clock; }
     // The manual clock of a line in virtual time; null otherwise.
     CManualClock* SteppedClock() { return m_Manual.get(); }
-    double TimeScale() const { return m_Spec.timeScale; }
-    bool IsVirtual() const { return m_Spec.kind == LineSpec::Kind::kVirtualController; }
+    double TimeScale() const { return m_Options.timeScale; }
+    bool IsVirtual() const { return m_Options.kind == LineOptions::Kind::kVirtualController; }
 
     // A fresh service for one action (or one logging run).
     std::unique_ptr<CComService> MakeService();
     std::function<std::unique_ptr<CComService>()> ServiceFactory();
 
     // Chooses the port before a communicating action: the device path of the
-    // spec, else the store's port, else the cable's (SelectCablePort). 0, or
+    // options, else the store's port, else the cable's (SelectCablePort). 0, or
     // the enumeration's code / -2 when there is no port (the page shows
     // 13000). Always 0 for the virtual controller.
     int SelectPort();
@@ -119,9 +119,9 @@ public:
     std::string Description() const;
 
 private:
-    explicit CControllerLine(const LineSpec& spec);
+    explicit CControllerLine(const LineOptions& options);
 
-    LineSpec m_Spec;
+    LineOptions m_Options;
     std::unique_ptr<CManualClock> m_Manual;
     std::unique_ptr<CScaledClock> m_Scaled;
     IClock* m_Clock = nullptr;       // the experiment's clock

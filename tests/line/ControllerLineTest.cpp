@@ -1,6 +1,6 @@
 // The line to the controller: a serial port keeps real time-outs and pauses
 // whatever the experiment's time scale; the virtual controller lives in the
-// experiment's time; specs that cannot work are refused.
+// experiment's time; options that cannot work are refused.
 
 #include <gtest/gtest.h>
 
@@ -32,12 +32,12 @@ TEST_F(ControllerLineTest, SerialPortTimeOutsStayRealAtEveryScale) {
     std::vector<std::int64_t> waited;
     for (double scale : {1.0, 10.0, 100.0, 10000.0}) {
         CManualClock real;   // stands for real time: sleeps return at once
-        LineSpec spec;
-        spec.devicePath = pty.SlavePath();
-        spec.timeScale = scale;
-        spec.realTime = &real;
+        LineOptions options;
+        options.devicePath = pty.SlavePath();
+        options.timeScale = scale;
+        options.realTime = &real;
         std::string error;
-        std::unique_ptr<CControllerLine> line = CControllerLine::Open(spec, &error);
+        std::unique_ptr<CControllerLine> line = CControllerLine::Open(options, &error);
         ASSERT_NE(line, nullptr) << error;
         ASSERT_EQ(line->SelectPort(), 0);
         GetSettingData()->SetTC_Type("");
@@ -57,11 +57,11 @@ TEST_F(ControllerLineTest, SerialPortPausesAfterWritesStayReal) {
     test::CFakeController controller;
     controller.model = "Q7VR-P12000-000";
     controller.Attach(fake);
-    LineSpec spec;
-    spec.timeScale = 100.0;
-    spec.ports = test::FakePortFactory(fake);
-    spec.realTime = &real;
-    std::unique_ptr<CControllerLine> line = CControllerLine::Open(spec);
+    LineOptions options;
+    options.timeScale = 100.0;
+    options.ports = test::FakePortFactory(fake);
+    options.realTime = &real;
+    std::unique_ptr<CControllerLine> line = CControllerLine::Open(options);
     ASSERT_NE(line, nullptr);
     ASSERT_EQ(line->MakeService()->SaveSimSettings(), 0);
     const long pauses = std::count(fake.log.begin(), fake.log.end(), std::string("+4000ms"));
@@ -71,10 +71,10 @@ TEST_F(ControllerLineTest, SerialPortPausesAfterWritesStayReal) {
 // Guards against the virtual controller being timed on a clock other than
 // its own: its pauses would then take real seconds in a demo or a test.
 TEST_F(ControllerLineTest, VirtualControllerLivesInTheExperimentsTime) {
-    LineSpec spec;
-    spec.kind = LineSpec::Kind::kVirtualController;
-    spec.virtualTimeStartMs = 1714554000000;
-    std::unique_ptr<CControllerLine> line = CControllerLine::Open(spec);
+    LineOptions options;
+    options.kind = LineOptions::Kind::kVirtualController;
+    options.virtualTimeStartMs = 1714554000000;
+    std::unique_ptr<CControllerLine> line = CControllerLine::Open(options);
     ASSERT_NE(line, nullptr);
     ASSERT_NE(line->SteppedClock(), nullptr);
     EXPECT_EQ(&line->Clock(), line->SteppedClock());
@@ -94,10 +94,10 @@ TEST_F(ControllerLineTest, VirtualControllerLivesInTheExperimentsTime) {
 
 // Guards against a scaled line whose experiment clock runs at real speed.
 TEST_F(ControllerLineTest, ScaledLineRunsTheExperimentFaster) {
-    LineSpec spec;
-    spec.kind = LineSpec::Kind::kVirtualController;
-    spec.timeScale = 1000.0;
-    std::unique_ptr<CControllerLine> line = CControllerLine::Open(spec);
+    LineOptions options;
+    options.kind = LineOptions::Kind::kVirtualController;
+    options.timeScale = 1000.0;
+    std::unique_ptr<CControllerLine> line = CControllerLine::Open(options);
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->SteppedClock(), nullptr);
     const std::int64_t start = line->Clock().NowMs();
@@ -109,50 +109,50 @@ TEST_F(ControllerLineTest, ScaledLineRunsTheExperimentFaster) {
 // store's earlier choice or the cable search.
 TEST_F(ControllerLineTest, DevicePathChoosesThePort) {
     GetSettingData()->SetComPort(7);
-    LineSpec spec;
-    spec.devicePath = "/dev/varnex-test-ttyX";
-    std::unique_ptr<CControllerLine> line = CControllerLine::Open(spec);
+    LineOptions options;
+    options.devicePath = "/dev/varnex-test-ttyX";
+    std::unique_ptr<CControllerLine> line = CControllerLine::Open(options);
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->SelectPort(), 0);
-    EXPECT_EQ(GetSettingData()->GetComPort(), PortRegistry().NumberOf(spec.devicePath));
+    EXPECT_EQ(GetSettingData()->GetComPort(), PortRegistry().NumberOf(options.devicePath));
     EXPECT_EQ(line->Description(), "serial port /dev/varnex-test-ttyX");
 }
 
-struct BadSpec {
+struct BadOptions {
     const char* name;
-    LineSpec spec;
+    LineOptions options;
     const char* reason;
 };
 
 // Guards against a line that cannot work being made anyway (a time scale
 // of 0 never samples, virtual time on a real port never advances).
-TEST_F(ControllerLineTest, UnusableSpecsAreRefused) {
+TEST_F(ControllerLineTest, UnusableOptionsAreRefused) {
     auto with = [](auto change) {
-        LineSpec s;
+        LineOptions s;
         change(s);
         return s;
     };
-    const BadSpec cases[] = {
-        {"scale 0", with([](LineSpec& s) { s.timeScale = 0.0; }), "time scale"},
-        {"negative scale", with([](LineSpec& s) { s.timeScale = -2.0; }), "time scale"},
-        {"scale NaN", with([](LineSpec& s) { s.timeScale = std::numeric_limits<double>::quiet_NaN(); }), "time scale"},
-        {"scale too high", with([](LineSpec& s) { s.timeScale = 10001.0; }), "time scale"},
-        {"virtual time on a port", with([](LineSpec& s) { s.virtualTimeStartMs = 0; }), "virtual time"},
-        {"oven without time constant", with([](LineSpec& s) {
-             s.kind = LineSpec::Kind::kVirtualController;
+    const BadOptions cases[] = {
+        {"scale 0", with([](LineOptions& s) { s.timeScale = 0.0; }), "time scale"},
+        {"negative scale", with([](LineOptions& s) { s.timeScale = -2.0; }), "time scale"},
+        {"scale NaN", with([](LineOptions& s) { s.timeScale = std::numeric_limits<double>::quiet_NaN(); }), "time scale"},
+        {"scale too high", with([](LineOptions& s) { s.timeScale = 10001.0; }), "time scale"},
+        {"virtual time on a port", with([](LineOptions& s) { s.virtualTimeStartMs = 0; }), "virtual time"},
+        {"oven without time constant", with([](LineOptions& s) {
+             s.kind = LineOptions::Kind::kVirtualController;
              s.process.timeConstant = 0.0;
          }),
          "virtual oven"},
-        {"scaled virtual time", with([](LineSpec& s) {
-             s.kind = LineSpec::Kind::kVirtualController;
+        {"scaled virtual time", with([](LineOptions& s) {
+             s.kind = LineOptions::Kind::kVirtualController;
              s.virtualTimeStartMs = 0;
              s.timeScale = 10.0;
          }),
          "virtual time"},
     };
-    for (const BadSpec& c : cases) {
+    for (const BadOptions& c : cases) {
         std::string error;
-        EXPECT_EQ(CControllerLine::Open(c.spec, &error), nullptr) << c.name;
+        EXPECT_EQ(CControllerLine::Open(c.options, &error), nullptr) << c.name;
         EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
     }
 }

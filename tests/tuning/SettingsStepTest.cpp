@@ -60,10 +60,10 @@ TEST_F(SettingsStepTest, RefusedControllerStoresNothing) {
         DeleteSettingData();
         S().SetWorkFolder(dir);
         line = nullptr;
-        LineSpec spec;
-        spec.kind = LineSpec::Kind::kVirtualController;
-        spec.virtualTimeStartMs = 0;
-        line = CControllerLine::Open(spec);
+        LineOptions options;
+        options.kind = LineOptions::Kind::kVirtualController;
+        options.virtualTimeStartMs = 0;
+        line = CControllerLine::Open(options);
         c.setUp(Controller());
         ASSERT_TRUE(Controller().SetVariable(q7r::kP, 99));
         const SettingsActionResult r = ReadControllerSettings(*line);

@@ -24,10 +24,10 @@ protected:
         dir = name;
         S().SetWorkFolder(dir);
         S().SetProjectPrefix("Oven");
-        varnex::LineSpec spec;
-        spec.kind = varnex::LineSpec::Kind::kVirtualController;
-        spec.virtualTimeStartMs = 1714554000000;
-        line = varnex::CControllerLine::Open(spec);
+        varnex::LineOptions options;
+        options.kind = varnex::LineOptions::Kind::kVirtualController;
+        options.virtualTimeStartMs = 1714554000000;
+        line = varnex::CControllerLine::Open(options);
         ASSERT_NE(line, nullptr);
     }
     void TearDown() override {

@@ -138,10 +138,10 @@ protected:
     std::string dir;
     // The virtual controller in-process, in virtual time: the logging run is stepped.
     static std::unique_ptr<CControllerLine> VirtualLine() {
-        LineSpec spec;
-        spec.kind = LineSpec::Kind::kVirtualController;
-        spec.virtualTimeStartMs = kStartMs;
-        return CControllerLine::Open(spec);
+        LineOptions options;
+        options.kind = LineOptions::Kind::kVirtualController;
+        options.virtualTimeStartMs = kStartMs;
+        return CControllerLine::Open(options);
     }
     std::unique_ptr<CControllerLine> m_Line = VirtualLine();
     emu::CVirtualController& controller = *m_Line->Virtual();
