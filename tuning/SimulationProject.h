@@ -1,8 +1,8 @@
 #pragma once
-// Shared by varnex-cli simulate, autotune and the tuning job: loads the files a simulation
-// needs from a project folder (as written by "identify --out") into the store
-// and prepares the current run the way the simulation page does when it
-// arrives from the model page.
+// Shared by varnex-cli simulate and autotune: loads the files a simulation
+// needs from a project folder (as written by "identify --out") into the
+// store; the current run is then prepared by the simulation step
+// (PrepareFreshCurrentRun, tuning/SimulationStep.h), as the tuning job does.
 //
 // Required: <prefix>_Model.csv (the model) and <prefix>_Data2.csv (its first
 // PV). Read when present: Set.csv (controller settings: input type, I/D unit,
@@ -20,6 +20,7 @@
 #include "files/project/ProjectPaths.h"
 #include "simulation/Figures.h"
 #include "store/Store.h"
+#include "tuning/SimulationStep.h"
 
 namespace varnex::tuning {
 
@@ -73,37 +74,6 @@ inline bool LoadSimulationProject(const std::string& dir, const std::string& pre
     pd.SetInput_Num(na);
     pd.SetOutput_Num(nb);
     return true;
-}
-
-// The current run as the simulation page starts it after a new model: the
-// controller's MV limits and ramps as conditions, the logged PID (else the
-// controller's), SP0 the first SP of Data2, SP1 the logged SP change (else
-// the last SP of Data2), SP change at 0 s.
-inline void PrepareCurrentRun() {
-    CProjectData& pd = *GetProjectData();
-    const CSettingData& set = *GetSettingData();
-    CSimRun& run = pd.NowRun();
-    run.ResetConditions();
-    run.SetMVUpperLimit(set.GetMV_Higher_Limit());
-    run.SetMVLowerLimit(set.GetMV_Lower_Limit());
-    run.SetSPRampTmUnit(static_cast<int>(set.GetSP_Ramp_Unit()));
-    run.SetSPRampUpVal(set.GetSP_Ramp_Set());
-    run.SetSPRampDownVal(set.GetSP_Ramp_Fall());
-
-    run.ResetResult(set.GetP(), set.GetI(), set.GetD(), set.GetAlpha());
-    SimResult r = run.GetResult();
-    r.SimP = set.GetLogP();
-    r.SimI = set.GetLogI();
-    r.SimD = set.GetLogD();
-    run.SetResult(r);   // refused (and the controller's PID kept) when nothing was logged
-
-    const CSeriesTable& data2 = pd.Data2();
-    r = run.GetResult();
-    r.SP0 = data2.Rows()[0].SP;
-    r.SP1 = data2.Rows()[data2.GetCount() - 1].SP;
-    r.ChgSPTime = 0.0;
-    run.SetResult(r);
-    SetTargetSPFromLog(pd, set);
 }
 
 // End time of a run: the model page's time axis when set, else the span of Data2.

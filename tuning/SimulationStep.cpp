@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "files/SeriesFiles.h"
 #include "files/SettingFiles.h"
@@ -11,6 +12,7 @@
 #include "store/DebugTrace.h"
 #include "store/NumberFormat.h"
 #include "store/Store.h"
+#include "store/ValueTable.h"
 
 namespace varnex::tuning {
 
@@ -322,6 +324,89 @@ RecordResult CSimulationStep::Record() {
     if (!r.saved) r.saveMessageId = kMsgSaveFailed;
     s.SetModified(true);
     return r;
+}
+
+// ------------------------------------------------------------------ edits
+
+EditResult CSimulationStep::EditCurrent(CurrentField field, double value) {
+    CSettingData& s = S();
+    CSimRun& now = P().NowRun();
+    const int unit = s.GetID_TIME_UNIT();
+    const int idDecimals = unit == 1 ? 1 : 0;
+    const SliderState sliders = Sliders();
+    SimResult r = now.GetResult();
+    double low = 0.0;
+    double high = 0.0;
+    int decimals = 1;
+    double* target = nullptr;
+    switch (field) {
+        case CurrentField::kSP0:
+        case CurrentField::kSP1: {
+            const std::optional<SetPointLimits> limits = GetSetPointLimits(s.GetSensor_Type(), s.GetTemp_Unit());
+            if (!limits) return {};
+            low = limits->low;
+            high = limits->high;
+            target = field == CurrentField::kSP0 ? &r.SP0 : &r.SP1;
+            break;
+        }
+        case CurrentField::kChgSPTime:
+            high = 60000.0;
+            decimals = 0;
+            target = &r.ChgSPTime;
+            break;
+        case CurrentField::kP:
+            low = 0.1;
+            high = sliders.pMax;
+            target = &r.SimP;
+            break;
+        case CurrentField::kI:
+            high = sliders.iMax;
+            decimals = idDecimals;
+            target = &r.SimI;
+            break;
+        case CurrentField::kD:
+            if (sliders.dLinked) return {};   // the D edit is disabled while D follows I
+            high = sliders.dMax;
+            decimals = idDecimals;
+            target = &r.SimD;
+            break;
+        case CurrentField::kAlpha:
+            high = 1.0;
+            decimals = 2;
+            target = &r.Alpha;
+            break;
+    }
+    if (!std::isfinite(value) || value < low || value > high) return {};
+    // Cut, not rounded, to the edit's decimals.
+    const double scale = std::pow(10.0, decimals);
+    const double taken = std::trunc(value * scale + (value >= 0.0 ? 1e-9 : -1e-9)) / scale;
+    *target = taken;
+    if (field == CurrentField::kI && sliders.dLinked) r.SimD = std::min(taken / 6.0, sliders.dMax);
+    if (!now.SetResult(r)) return {};
+    s.SetModified(true);
+    EditResult e;
+    e.accepted = true;
+    e.text = FormatFixed(taken, decimals);
+    e.runNeeded = true;
+    return e;
+}
+
+bool CSimulationStep::SetRangeDigits(Slider slider, int digits) {
+    if (digits < 0 || digits > 99) return false;
+    CSettingData& s = S();
+    const float stored = static_cast<float>(digits);
+    if (slider == Slider::kP) s.SetUpperP(stored);
+    if (slider == Slider::kI) s.SetUpperI(stored);
+    if (slider == Slider::kD) s.SetUpperD(stored);
+    const SliderState st = Sliders();
+    SimResult r = P().NowRun().GetResult();
+    const bool iLowered = r.SimI > st.iMax;
+    r.SimP = std::min(r.SimP, st.pMax);
+    r.SimI = std::min(r.SimI, st.iMax);
+    r.SimD = st.dLinked && iLowered ? std::min(r.SimI / 6.0, st.dMax) : std::min(r.SimD, st.dMax);
+    if (!P().NowRun().SetResult(r)) DebugTrace("[ERROR]範囲変更後の値を設定できない");
+    s.SetModified(true);
+    return true;
 }
 
 // ---------------------------------------------------------------- dialogs

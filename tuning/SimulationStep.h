@@ -20,6 +20,10 @@
 //       after both threads ended:  RunRecord r = step.FinishRun(cancelled);
 //       apply r.messages to the message area, show r.saveMessageId (3005),
 //       show r.columns.
+//   an edit of the current column loses the focus with a changed text:
+//                                 EditResult e = step.EditCurrent(field, value);
+//                                 e.accepted: show e.text, run; else the last text returns.
+//   a range edit (0..99):         step.SetRangeDigits(slider, digits); run.
 //   record:                       RecordResult r = step.Record();
 //   graph dialog OK:              bool changed = step.ApplyGraphDialog(entered, timeMaxAtOpening);
 //                                 changed: run.
@@ -123,6 +127,15 @@ struct SliderState {
     double dMax = 0.0;
     bool dLinked = true;        // the D box is clear: D follows I / 6
     bool alphaEnabled = false;  // the α box is ticked
+};
+
+// An edit of the current column.
+enum class CurrentField { kSP0, kSP1, kChgSPTime, kP, kI, kD, kAlpha };
+
+struct EditResult {
+    bool accepted = false;        // stored; else the edit shows its last accepted text
+    std::string text;             // the value as the edit shows it once accepted
+    bool runNeeded = false;
 };
 
 struct ColumnsView {
@@ -232,6 +245,17 @@ public:
     double EndTime() const { return m_EndTime; }
 
     RecordResult Record();
+
+    // ---- Edits of the current column ----
+    // The value within its range (SP0, SP1: the set-point range of the input
+    // type and unit; the SP change 0..60000 s; P 0.1 .. the P slider's
+    // maximum; I, D 0 .. their sliders' maxima; alpha 0..1) is stored in the
+    // current run; a changed I moves a linked D to I / 6 (at most the D
+    // maximum). The project is marked modified.
+    EditResult EditCurrent(CurrentField field, double value);
+    // A slider's range digits 0..99 (false outside); a value above the new
+    // maximum is lowered to it (a linked D follows I).
+    bool SetRangeDigits(Slider slider, int digits);
 
     // ---- Dialogs ----
     bool ApplyGraphDialog(const GraphRanges& entered, float timeMaxAtOpening);

@@ -11,6 +11,7 @@
 #include "cli/Json.h"
 #include "cli/OptionRange.h"
 #include "tuning/SimulationProject.h"
+#include "tuning/SimulationStep.h"
 #include "simulation/ATSimulation.h"
 #include "store/DebugTrace.h"
 #include "store/NumberFormat.h"
@@ -43,7 +44,7 @@ int RunAutotune(const std::vector<std::string>& argv) {
         std::fprintf(stderr, "varnex-cli %s: %s\n", kName, error.c_str());
         return 1;
     }
-    PrepareCurrentRun();
+    PrepareFreshCurrentRun();
     CProjectData& pd = *GetProjectData();
     // The AT set point within the set-point range of the project's input
     // type and unit, as the simulation page's SP edit.

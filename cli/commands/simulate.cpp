@@ -13,6 +13,7 @@
 #include "cli/Json.h"
 #include "cli/OptionRange.h"
 #include "tuning/SimulationProject.h"
+#include "tuning/SimulationStep.h"
 #include "simulation/Figures.h"
 #include "simulation/PIDController.h"
 #include "simulation/PIDSimulation.h"
@@ -186,7 +187,7 @@ int RunSimulate(const std::vector<std::string>& argv) {
         std::fprintf(stderr, "varnex-cli %s: %s\n", kName, error.c_str());
         return 1;
     }
-    PrepareCurrentRun();
+    PrepareFreshCurrentRun();
     if (!ApplyConditions(args, error) || !ApplyResult(args, error)) return Usage(error);
     // The simulated span is the graph's time axis: 1..60000 s.
     std::optional<double> end;

@@ -389,6 +389,65 @@ TEST_F(SimulationStepTest, WriteRulesAndTheWrite) {
     EXPECT_EQ(w.messageId, kMsgUnsupportedModel);
 }
 
+// Guards against an edit storing a value outside the range its page
+// allows, rounding instead of cutting, or leaving a linked D behind I.
+TEST_F(SimulationStepTest, EditsOfTheCurrentColumn) {
+    struct Case {
+        CurrentField field;
+        double value;
+        bool accepted;
+        const char* text;
+    };
+    S().SetUpperP(5.0f);   // P up to 59.9
+    S().SetUpperI(3.0f);   // I up to 399
+    const Case cases[] = {
+        {CurrentField::kSP1, 150.0, true, "150.0"},
+        {CurrentField::kSP1, 1300.0, true, "1300.0"},
+        {CurrentField::kSP1, 1301.0, false, ""},   // input type 5: -200..1300 degC
+        {CurrentField::kSP0, -200.0, true, "-200.0"},
+        {CurrentField::kChgSPTime, 120.7, true, "120"},
+        {CurrentField::kChgSPTime, 60001.0, false, ""},
+        {CurrentField::kP, 12.39, true, "12.3"},
+        {CurrentField::kP, 0.05, false, ""},
+        {CurrentField::kP, 60.0, false, ""},
+        {CurrentField::kI, 240.0, true, "240"},
+        {CurrentField::kI, 400.0, false, ""},
+        {CurrentField::kD, 10.0, false, ""},   // D follows I while its box is clear
+        {CurrentField::kAlpha, 0.299, true, "0.29"},
+        {CurrentField::kAlpha, 1.01, false, ""},
+    };
+    CSimulationStep step;
+    for (const Case& c : cases) {
+        const SimResult before = Now();
+        const EditResult e = step.EditCurrent(c.field, c.value);
+        EXPECT_EQ(e.accepted, c.accepted) << static_cast<int>(c.field) << " " << c.value;
+        EXPECT_EQ(e.runNeeded, c.accepted);
+        if (c.accepted) {
+            EXPECT_EQ(e.text, c.text);
+        } else {
+            EXPECT_EQ(Now().SimP, before.SimP);
+            EXPECT_EQ(Now().SP1, before.SP1);
+        }
+    }
+    EXPECT_DOUBLE_EQ(Now().SimD, 40.0);   // I 240 moved the linked D to I / 6
+
+    S().SetIsDispD(true);
+    EXPECT_TRUE(step.EditCurrent(CurrentField::kD, 12.0).accepted);
+    EXPECT_DOUBLE_EQ(Now().SimD, 12.0);
+}
+
+// Guards against a narrowed slider range leaving the value above its end.
+TEST_F(SimulationStepTest, NarrowedRangeLowersTheValue) {
+    CSimulationStep step;
+    SettlingRun();   // P 50, I 200, D 10; D box clear
+    EXPECT_FALSE(step.SetRangeDigits(Slider::kP, 100));
+    ASSERT_TRUE(step.SetRangeDigits(Slider::kP, 2));   // P up to 29.9
+    EXPECT_DOUBLE_EQ(Now().SimP, 29.9);
+    ASSERT_TRUE(step.SetRangeDigits(Slider::kI, 0));   // I up to 99
+    EXPECT_DOUBLE_EQ(Now().SimI, 99.0);
+    EXPECT_DOUBLE_EQ(Now().SimD, 99.0 / 6.0);          // a linked D follows I
+}
+
 // Guards against a slider range that cuts the value off or leaves it at an
 // edge, and a stored default read as a range of thousands.
 TEST(SliderTest, RangeArithmetic) {
