@@ -20,11 +20,11 @@
 //   create:
 //       std::string why;
 //       if (!step.StartRun(start, end, &why)) { ... nothing runs ... }
-//       worker thread:          step.Compute();            // CreateModel
-//       progress window:        polls step.GetProgress(); its abort calls
-//                               step.Abort() (any thread)
-//       after both threads ended:
-//                               ModelRunResult r = step.FinishRun(aborted);
+//       std::thread worker([&] { step.Compute(); });      // CreateModel
+//       const int shown = RunProgressWindow(kProgressModelRun, step, this,
+//                                           [&] { step.Abort(); });   // ui/controls/ProgressRun.h
+//       worker.join();
+//       ModelRunResult r = step.FinishRun(shown == kProgressCancel);
 //       r.messages go to the message area (23001, 23000), r.saveMessageId
 //       (3005) into a message box; enable by r.view.canMoveOn.
 //   go to the simulation:       MoveOnResult m = step.MoveOn();

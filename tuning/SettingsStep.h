@@ -6,9 +6,8 @@
 // How the settings page uses it (read; write is the same with BeginWrite):
 //   on the UI thread, after the question 13002 was answered OK:
 //       step.BeginRead(line);                  // the program's controller line
-//       show the progress window (no bar, no abort) with `step` as its
-//       IProgress: its query runs the read on the progress thread and
-//       returns 100;
+//       RunProgressWindow(kProgressReadSettings, step, this);   // ui/controls/ProgressRun.h
+//       (the query runs the read on the progress thread and returns 100);
 //   when the window has closed, on the UI thread:
 //       const SettingsActionResult& r = step.LastResult();
 //       r.messageId != 0: show that message (information icon); else refresh

@@ -15,9 +15,11 @@
 //       a.writeEnabled enables the write button.
 //   a run (every change; one at a time):
 //       if (!step.BeginRun()) return;          // a run is in progress
-//       worker:                    step.Compute();
-//       progress window:           polls step.GetProgress(); abort: step.Abort()
-//       after both threads ended:  RunRecord r = step.FinishRun(cancelled);
+//       std::thread worker([&] { step.Compute(); });
+//       const int shown = RunProgressWindow(kProgressSimulationRun, step, this,
+//                                           [&] { step.Abort(); });   // ui/controls/ProgressRun.h
+//       worker.join();
+//       RunRecord r = step.FinishRun(shown == kProgressCancel);
 //       apply r.messages to the message area, show r.saveMessageId (3005),
 //       show r.columns.
 //   an edit of the current column loses the focus with a changed text:
@@ -31,14 +33,16 @@
 //                                 ConditionsOutcome o = step.AfterConditions(c);
 //                                 o.runNeeded: run; o.messages; o.writeEnabled.
 //   AT:
-//       step.BeginAt();            worker: step.ComputeAt();
-//       progress window polls step.GetProgress(); abort: step.AbortAt()
-//       AtOutcome o = step.FinishAt(cancelled);  o.applied: show o.pid, run.
+//       step.BeginAt();  std::thread worker([&] { step.ComputeAt(); });
+//       shown = RunProgressWindow(kProgressAtSimulation, step, this, [&] { step.AbortAt(); });
+//       worker.join();
+//       AtOutcome o = step.FinishAt(shown == kProgressCancel);
+//       o.applied: show o.p, o.i, o.d and o.sliders, run.
 //   write (after question 13001 was answered OK):
-//       step.BeginWrite(line); progress window (no bar, no abort) with
-//       `step` as its IProgress, whose query performs the write on the
-//       progress thread; then WriteOutcome w = step.LastWrite(): show
-//       w.messageId (13006, 18001, 13000; 27002 when refused).
+//       step.BeginWrite(line);
+//       RunProgressWindow(kProgressWriteSimSettings, step, this);   // the query writes
+//       WriteOutcome w = step.LastWrite(); show w.messageId (13006, 18001,
+//       13000; 27002 when refused).
 //
 // The tuning job takes the same steps on its own thread, with its choices
 // given as SimulationOptions.
