@@ -1,15 +1,24 @@
 #include "ui/app/DesktopPages.h"
 
+#include "comm/line/ControllerLine.h"
+#include "ui/controls/ProgressShots.h"
+#include "ui/pages/SettingsDlg.h"
+#include "ui/pages/SettingsShots.h"
+
 namespace varnex::ui {
 
-CPageFactory MakeDesktopPages() {
+CPageFactory MakeDesktopPages(CControllerLine& line) {
     CPageFactory pages;
-    // pages.Set(project::kPageSettings, [](CPageHost& host, QWidget* parent) { return new CSettingsDlg(host, parent); });
+    pages.Set(project::kPageSettings, [&line](CPageHost& host, QWidget* parent) {
+        return new CSettingsDlg(host, line, parent);
+    });
     return pages;
 }
 
-void AddDesktopShots(CShotRegistry& registry) {
+void AddDesktopShots(CShotRegistry& registry, CControllerLine& line) {
     AddShellShots(registry);
+    AddSettingsShots(registry, line);
+    AddProgressShots(registry);
 }
 
 }  // namespace varnex::ui

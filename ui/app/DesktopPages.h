@@ -6,12 +6,18 @@
 #include "ui/shell/PageHost.h"
 #include "ui/shell/Screenshots.h"
 
+namespace varnex {
+class CControllerLine;
+}
+
 namespace varnex::ui {
 
 // The pages of the workflow; an index without a maker shows a placeholder.
-CPageFactory MakeDesktopPages();
+// `line` is the program's line to the controller; it outlives the pages.
+CPageFactory MakeDesktopPages(CControllerLine& line);
 
-// Every screenshot of the program: the shell's, then the pages'.
-void AddDesktopShots(CShotRegistry& registry);
+// Every screenshot of the program: the shell's, then the pages'. `line` is
+// the line of the screenshot run (the virtual controller).
+void AddDesktopShots(CShotRegistry& registry, CControllerLine& line);
 
 }  // namespace varnex::ui

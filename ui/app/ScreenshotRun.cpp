@@ -6,9 +6,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "comm/line/ControllerLine.h"
 #include "platform/Paths.h"
 #include "ui/app/DesktopPages.h"
 #include "ui/shell/VarnexApp.h"
@@ -60,10 +62,20 @@ int RunScreenshots(int argc, char** argv) {
         std::fprintf(stderr, "varnex: %s\n", program.Startup().reason.c_str());
         return 1;
     }
+    // The virtual controller in-process: the pages read and write a
+    // controller without any device.
+    LineOptions lineOptions;
+    lineOptions.kind = LineOptions::Kind::kVirtualController;
+    std::string lineError;
+    const std::unique_ptr<CControllerLine> line = CControllerLine::Open(lineOptions, &lineError);
+    if (!line) {
+        std::fprintf(stderr, "varnex: %s\n", lineError.c_str());
+        return 1;
+    }
     ShellOptions options;
     options.commandLinePath = projectPath;
     options.programFolder = programFolder;
-    options.pages = MakeDesktopPages();
+    options.pages = MakeDesktopPages(*line);
     options.openDocument = [](const QString&) { return false; };
     CVarnexDlg window(ui, std::move(options));
     if (!projectPath.empty() && window.Session().GetState() == project::kStateNone) {
@@ -71,7 +83,7 @@ int RunScreenshots(int argc, char** argv) {
         return 3;
     }
     CShotRegistry registry;
-    AddDesktopShots(registry);
+    AddDesktopShots(registry, *line);
     ShotContext context{window};
     QStringList written;
     QString error;

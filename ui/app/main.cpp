@@ -5,10 +5,13 @@
 #include <QApplication>
 
 #include <clocale>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "comm/line/ControllerLine.h"
 #include "platform/Paths.h"
 #include "ui/app/DesktopPages.h"
 #include "ui/app/ScreenshotRun.h"
@@ -28,8 +31,16 @@ int main(int argc, char** argv) {
     varnex::ui::CVarnexApp program(ui);
     const std::string programFolder = varnex::ExecutableFolder();
     if (!program.InitInstance(arguments, programFolder)) return 1;
+    // The line to the controller: the serial port chosen in the port settings,
+    // else the cable's.
+    std::string error;
+    const std::unique_ptr<varnex::CControllerLine> line = varnex::CControllerLine::Open(varnex::LineOptions(), &error);
+    if (!line) {
+        std::fprintf(stderr, "varnex: %s\n", error.c_str());
+        return 1;
+    }
     varnex::ui::ShellOptions options;
     options.programFolder = programFolder;
-    options.pages = varnex::ui::MakeDesktopPages();
+    options.pages = varnex::ui::MakeDesktopPages(*line);
     return program.Run(std::move(options));
 }

@@ -12,13 +12,42 @@ namespace varnex::ui {
 using shell::MessageButtons;
 using shell::MessageIcon;
 
+QString MessageBoxText(const std::string& text) {
+    // Texts carry Windows line ends ("\r\n"); a label wants '\n'.
+    const QString plain = QString::fromStdString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (!plain.contains(QLatin1Char('\t'))) return plain;
+    // Lines "label<tabs>value" line up in two columns (a label's fixed tab
+    // stops do not, in a proportional font); the other lines stay as lines.
+    QString html;
+    bool inTable = false;
+    const QStringList lines = plain.split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString& line = lines[i];
+        const int tab = line.indexOf(QLatin1Char('\t'));
+        if (tab < 0) {
+            if (inTable) html += QStringLiteral("</table>");
+            inTable = false;
+            html += line.toHtmlEscaped();
+            if (i + 1 < lines.size() && lines[i + 1].indexOf(QLatin1Char('\t')) < 0) html += QStringLiteral("<br>");
+            continue;
+        }
+        if (!inTable) html += QStringLiteral("<table cellspacing=\"0\" cellpadding=\"1\">");
+        inTable = true;
+        int value = tab;
+        while (value < line.size() && line[value] == QLatin1Char('\t')) ++value;
+        html += QStringLiteral("<tr><td>") + line.left(tab).toHtmlEscaped() + QStringLiteral("</td><td>&nbsp;&nbsp;") +
+                line.mid(value).toHtmlEscaped() + QStringLiteral("</td></tr>");
+    }
+    if (inTable) html += QStringLiteral("</table>");
+    return html;
+}
+
 std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, const std::string& text, MessageIcon icon,
                                             MessageButtons buttons) {
     auto box = std::make_unique<QMessageBox>(parent);
     box->setObjectName(QStringLiteral("messageBox"));
     box->setWindowTitle(UiText(shell::ids::kAppName));
-    // Texts carry Windows line ends ("\r\n"); a label wants '\n'.
-    box->setText(QString::fromStdString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    box->setText(MessageBoxText(text));
     switch (icon) {
     case MessageIcon::Information: box->setIcon(QMessageBox::Information); break;
     case MessageIcon::Question: box->setIcon(QMessageBox::Question); break;

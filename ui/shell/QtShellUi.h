@@ -14,6 +14,10 @@ class QFileDialog;
 
 namespace varnex::ui {
 
+// The text a message box shows for a string-table text: line ends made
+// plain, and lines "label<tabs>value" set as a two-column table (rich text).
+QString MessageBoxText(const std::string& text);
+
 // The message box ShowMessageBox runs (built apart so screenshots show the
 // same box). The caller owns it.
 std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, const std::string& text, shell::MessageIcon icon,
