@@ -16,7 +16,9 @@ fail() {
 "$varnex" --screenshot "$dir/shots" >"$dir/out" 2>"$dir/err" || fail "screenshot run ended with $?"
 for shot in main_settings main_locked menu_file menu_communication menu_help port_settings version_info \
             dialog_save_project dialog_open_project message_3000_save_changes message_3003_second_instance \
-            message_3004_open_failed message_3005_save_failed message_3006_replace; do
+            message_3004_open_failed message_3005_save_failed message_3006_replace \
+            settings_from_controller settings_message_13002_ask_read settings_message_13005_refused \
+            progress_read_settings progress_model_run; do
     [ -s "$dir/shots/$shot.png" ] || fail "no $shot.png"
     head -c 8 "$dir/shots/$shot.png" | od -An -c | grep -q 'P   N   G' || fail "$shot.png is not a PNG"
     grep -q "/$shot.png\$" "$dir/out" || fail "$shot.png not listed"
