@@ -25,6 +25,14 @@ for shot in main_settings main_locked menu_file menu_communication menu_help por
 done
 [ -e "$dir/shots/main_logging.png" ] && fail "the closed logging page was rendered"
 
+# An opened project that reaches the model page: the page with its charts
+# and its dialogs.
+fixture=$(dirname "$0")/../data/ui/ModelFixture.tcs
+"$varnex" --screenshot "$dir/project" "$fixture" >"$dir/out" 2>"$dir/err" || fail "project screenshot run ended with $?"
+for shot in main_model model_graph_settings model_condition_settings; do
+    [ -s "$dir/project/$shot.png" ] || fail "no $shot.png for the project"
+done
+
 echo "not a project" >"$dir/Bad.tcs"
 "$varnex" --screenshot "$dir/bad" "$dir/Bad.tcs" >"$dir/out" 2>"$dir/err"
 rc=$?

@@ -2,6 +2,8 @@
 
 #include "comm/line/ControllerLine.h"
 #include "ui/controls/ProgressShots.h"
+#include "ui/pages/CreateModelDlg.h"
+#include "ui/pages/ModelPageShots.h"
 #include "ui/pages/SettingsDlg.h"
 #include "ui/pages/SettingsShots.h"
 
@@ -12,6 +14,7 @@ CPageFactory MakeDesktopPages(CControllerLine& line) {
     pages.Set(project::kPageSettings, [&line](CPageHost& host, QWidget* parent) {
         return new CSettingsDlg(host, line, parent);
     });
+    pages.Set(project::kPageModel, [](CPageHost& host, QWidget* parent) { return new CCreateModelDlg(host, parent); });
     return pages;
 }
 
@@ -19,6 +22,7 @@ void AddDesktopShots(CShotRegistry& registry, CControllerLine& line) {
     AddShellShots(registry);
     AddSettingsShots(registry, line);
     AddProgressShots(registry);
+    AddModelPageShots(registry);
 }
 
 }  // namespace varnex::ui
