@@ -58,6 +58,24 @@ private:
     bool& m_Flag;
 };
 
+// Stops and waits for a model worker still running when a handler ends
+// early (an exception): a running std::thread must never be destroyed.
+class CJoinWorker {
+public:
+    CJoinWorker(std::thread& worker, tuning::CModelStep& step) : m_Worker(worker), m_Step(step) {}
+    ~CJoinWorker() {
+        if (!m_Worker.joinable()) return;
+        m_Step.Abort();
+        m_Worker.join();
+    }
+    CJoinWorker(const CJoinWorker&) = delete;
+    CJoinWorker& operator=(const CJoinWorker&) = delete;
+
+private:
+    std::thread& m_Worker;
+    tuning::CModelStep& m_Step;
+};
+
 }  // namespace
 
 CCreateModelDlg::CCreateModelDlg(CPageHost& host, QWidget* parent)
@@ -306,6 +324,8 @@ void CCreateModelDlg::OnCreateModel() {
                 GetProjectData()->SetModelProgress(tuning::kProgressDone);   // the window must end
             }
         });
+        // Whatever happens below, the worker is stopped and waited for.
+        CJoinWorker join(worker, m_Step);
         const int result = RunProgressWindow(kProgressModelRun, m_Step, window(), [this] { m_Step.Abort(); });
         if (result != kProgressOk) m_Step.Abort();
         worker.join();
