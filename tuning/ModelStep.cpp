@@ -235,6 +235,12 @@ void CModelStep::Abort() { GetProjectData()->SetModelRunFlg(false); }
 ModelRunResult CModelStep::FinishRun(bool aborted) {
     if (aborted) {
         // The run ended with "EMSoft"; nothing of what follows a run is done.
+        // The run cleared the stored model as it started, so a model shown
+        // before is gone: the charts fall back to the log and the way on
+        // closes until a run completes.
+        m_ModelShown = false;
+        m_CanMoveOn = false;
+        m_Response.clear();
         ModelRunResult r;
         r.ran = true;
         r.aborted = true;

@@ -165,6 +165,26 @@ TEST_F(ModelStepTest, AbortedRunShowsAndWritesNothing) {
     EXPECT_EQ(gate.HighestPage(), 0);
 }
 
+// Guards against moving on with the zeroed model an aborted re-run leaves:
+// a run clears the stored model as it starts, so a good earlier model must
+// no longer let the user go on once a later run was aborted.
+TEST_F(ModelStepTest, AbortedRerunAfterAGoodModelClosesTheWayOn) {
+    WriteLog();
+    CModelStep step(gate);
+    ASSERT_TRUE(Run(step).view.canMoveOn);
+    ASSERT_TRUE(step.StartRun(P().GetModel_Create_Start(), P().GetModel_Create_End()));
+    step.Abort();
+    step.Compute();
+    const ModelRunResult r = step.FinishRun(true);
+    EXPECT_TRUE(r.aborted);
+    EXPECT_FALSE(r.view.canMoveOn);
+    EXPECT_FALSE(r.view.modelShown);
+    EXPECT_FALSE(step.Chart().comparison);
+    EXPECT_FALSE(step.MoveOn().moved);
+    EXPECT_FALSE(Exists("Model.csv"));
+    EXPECT_EQ(gate.HighestPage(), 0);
+}
+
 // Guards against a run started on a range the edits refuse, or without a log.
 TEST_F(ModelStepTest, StartChecksRefuseBadRanges) {
     CModelStep step(gate);

@@ -223,7 +223,7 @@ void CCreateModelDlg::ShowView(const tuning::ModelView& view) {
     m_End->SetUpperOf(m_Start, 0, CreateEndLimit());
     m_ErrAverage->setText(QString::fromStdString(view.errAverage));
     m_ErrLimit->setText(QString::fromStdString(view.errLimit));
-    m_GoToSimulation->setEnabled(view.canMoveOn && !m_ModelDiscarded);
+    m_GoToSimulation->setEnabled(view.canMoveOn);
     for (CNumberEdit* edit : {m_Start, m_End}) {
         edit->setEnabled(view.rangeEditable);
         edit->setReadOnly(!view.rangeEditable);
@@ -244,7 +244,7 @@ void CCreateModelDlg::ShowRunResult(const tuning::ModelRunResult& result) {
 void CCreateModelDlg::RefreshCharts() {
     tuning::ModelChartView view = m_Step.Chart();
     const long logRows = GetProjectData()->Data1().GetCount();
-    if (view.comparison && !m_ModelDiscarded && view.rows > 0) {
+    if (view.comparison && view.rows > 0) {
         m_ChartMode = ModelChartMode::kComparison;
     } else if ((view.comparison || view.rows > 0) && logRows > 0) {
         // The log alone (also when an aborted run has taken the model away).
@@ -273,7 +273,6 @@ void CCreateModelDlg::Activate(int mode) {
         const tuning::ModelRunResult a = m_Step.Activate(mode);
         SetTexts();
         if (a.view.newLog) {
-            m_ModelDiscarded = false;
             m_Messages->Clear();
             ShowView(a.view);
             RefreshCharts();
@@ -332,13 +331,11 @@ void CCreateModelDlg::OnCreateModel() {
         const tuning::ModelRunResult r = m_Step.FinishRun(result != kProgressOk);
         if (r.aborted) {
             // Silent; the page stays as it was, but the run has cleared the
-            // model it showed: no moving on with it, and its charts go.
-            m_ModelDiscarded = true;
-            m_GoToSimulation->setEnabled(false);
+            // model it showed: the step closes the way on and its charts go.
+            m_GoToSimulation->setEnabled(r.view.canMoveOn);
             RefreshCharts();
             return;
         }
-        m_ModelDiscarded = false;
         ShowRunResult(r);
         FocusFirst();
     });

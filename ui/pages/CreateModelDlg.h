@@ -93,7 +93,6 @@ private:
 
     tuning::CModelStep m_Step;
     bool m_Running = false;           // a model run is under way (re-entry guard)
-    bool m_ModelDiscarded = false;    // an aborted run has cleared the model the page showed
     ModelChartMode m_ChartMode;
 
     QPushButton* m_GoToSimulation = nullptr;   // 1026
