@@ -297,10 +297,15 @@ RunRecord CSimulationStep::FinishRun(bool cancelled) {
     record.messages.remove = kRunMessages;
     record.ok = !cancelled && m_ComputedOk.load();
     if (cancelled) record.messages.append.push_back(kMsgSimulationStopped);
+    m_RunFilesPending = false;
     if (record.ok) {
         CalcFixTime(now, pd.GetDelta_t());
-        record.filesSaved = SaveSimulationFiles(true);
-        if (!record.filesSaved) record.saveMessageId = kMsgSaveFailed;
+        if (m_Options.deferRunFiles) {
+            m_RunFilesPending = true;
+        } else {
+            record.filesSaved = SaveSimulationFiles(true);
+            if (!record.filesSaved) record.saveMessageId = kMsgSaveFailed;
+        }
     } else {
         // No settling time for a run that did not end: a figure of an
         // earlier run must not stand beside this one's "-".
@@ -313,6 +318,12 @@ RunRecord CSimulationStep::FinishRun(bool cancelled) {
     m_LastRun = record;
     m_Busy.store(false);
     return record;
+}
+
+int CSimulationStep::SaveRunFiles() {
+    if (!m_RunFilesPending) return 0;
+    m_RunFilesPending = false;
+    return SaveSimulationFiles(true) ? 0 : kMsgSaveFailed;
 }
 
 RecordResult CSimulationStep::Record() {

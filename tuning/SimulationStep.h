@@ -21,7 +21,8 @@
 //       worker.join();
 //       RunRecord r = step.FinishRun(shown == kProgressCancel);
 //       apply r.messages to the message area, show r.saveMessageId (3005),
-//       show r.columns.
+//       show r.columns. (With deferRunFiles: show r.columns first, then
+//       step.SaveRunFiles() gives the 3005.)
 //   an edit of the current column loses the focus with a changed text:
 //                                 EditResult e = step.EditCurrent(field, value);
 //                                 e.accepted: show e.text, run; else the last text returns.
@@ -76,6 +77,12 @@ struct SimulationOptions {
     // the SP from the log), the SP change at 0 s. (The tuning job's and the
     // command line's choice; the page keeps what the user set.)
     bool freshCurrentRun = false;
+    // A run that ran to its end leaves its files (Sim_data.csv and
+    // Sim_condition.csv) pending instead of writing them in FinishRun; the
+    // caller writes them with SaveRunFiles once the figures are on screen,
+    // so that a run of 60000 rows shows them without waiting for the files.
+    // (The page's choice; the job writes at once.)
+    bool deferRunFiles = false;
 };
 
 // Lines of the message area to remove (every line of these strings) and
@@ -246,6 +253,14 @@ public:
     void Abort();                   // any thread: clears RunFlg
     RunRecord FinishRun(bool cancelled);
     const RunRecord& LastRun() const { return m_LastRun; }
+    // With deferRunFiles: whether the last finished run's files are still to
+    // be written, and writing them (0, or 3005 when they could not be saved;
+    // 0 and nothing written when none are pending).
+    bool RunFilesPending() const { return m_RunFilesPending; }
+    int SaveRunFiles();
+    // The pending files are not wanted any more (written otherwise, or the
+    // project is going away).
+    void DropRunFiles() { m_RunFilesPending = false; }
     double EndTime() const { return m_EndTime; }
 
     RecordResult Record();
@@ -302,6 +317,7 @@ private:
     int m_AtUnit = 0;
     ATResult m_At;
     RunRecord m_LastRun;
+    bool m_RunFilesPending = false;
     CControllerLine* m_WriteLine = nullptr;
     WriteOutcome m_LastWrite;
 };

@@ -160,6 +160,47 @@ TEST_F(SimulationStepTest, NewModelOnAReadyPageStartsFromTheLoggedPid) {
     EXPECT_FALSE(S().GetIsDispD());
 }
 
+// Guards against deferred run files written by FinishRun anyway, lost (not
+// written by SaveRunFiles), written twice, left pending by a cancelled run,
+// or a failed write reported as success.
+TEST_F(SimulationStepTest, DeferredRunFilesAreWrittenOnRequest) {
+    SettlingRun();
+    SimulationOptions options;
+    options.deferRunFiles = true;
+    CSimulationStep step(options);
+    const RunRecord r = RunOnce(step);
+    ASSERT_TRUE(r.ok);
+    EXPECT_FALSE(r.filesSaved);
+    EXPECT_EQ(r.saveMessageId, 0);
+    EXPECT_TRUE(step.RunFilesPending());
+    EXPECT_FALSE(Exists("Sim_data.csv"));
+    EXPECT_EQ(step.SaveRunFiles(), 0);
+    EXPECT_TRUE(Exists("Sim_data.csv"));
+    EXPECT_TRUE(Exists("Sim_condition.csv"));
+    EXPECT_FALSE(step.RunFilesPending());
+    std::filesystem::remove(Path("Sim_data.csv"));
+    EXPECT_EQ(step.SaveRunFiles(), 0);   // nothing pending: nothing written
+    EXPECT_FALSE(Exists("Sim_data.csv"));
+
+    RunOnce(step);
+    ASSERT_TRUE(step.BeginRun());
+    step.Abort();
+    step.Compute();
+    step.FinishRun(true);   // a cancelled run leaves nothing pending
+    EXPECT_FALSE(step.RunFilesPending());
+    EXPECT_EQ(step.SaveRunFiles(), 0);
+    EXPECT_FALSE(Exists("Sim_data.csv"));
+
+    RunOnce(step);
+    step.DropRunFiles();
+    EXPECT_EQ(step.SaveRunFiles(), 0);
+    EXPECT_FALSE(Exists("Sim_data.csv"));
+
+    RunOnce(step);
+    BreakWorkFolder();
+    EXPECT_EQ(step.SaveRunFiles(), kMsgSaveFailed);
+}
+
 // Guards against two runs at once, a cancelled run saved or shown with an
 // older settling time, or its message doubled.
 TEST_F(SimulationStepTest, RunRequestCancelAndFailure) {
