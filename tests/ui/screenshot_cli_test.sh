@@ -33,6 +33,17 @@ for shot in main_model model_graph_settings model_condition_settings; do
     [ -s "$dir/project/$shot.png" ] || fail "no $shot.png for the project"
 done
 
+# An opened project that reaches the simulation page: the page with its three
+# runs, its zoom window and its dialogs.
+project=$(dirname "$0")/../data/ui/SimFixture.tcs
+"$varnex" --screenshot "$dir/sim" "$project" >"$dir/out" 2>"$dir/err" || fail "simulation screenshot run ended with $?"
+for shot in main_simulation simulation_three_runs simulation_expansion simulation_condition_settings \
+            simulation_graph_settings; do
+    [ -s "$dir/sim/$shot.png" ] || fail "no $shot.png for the simulation project"
+    grep -q "/$shot.png\$" "$dir/out" || fail "$shot.png not listed for the simulation project"
+done
+grep -q "^varnex:" "$dir/err" && fail "messages during the simulation screenshot run"
+
 echo "not a project" >"$dir/Bad.tcs"
 "$varnex" --screenshot "$dir/bad" "$dir/Bad.tcs" >"$dir/out" 2>"$dir/err"
 rc=$?

@@ -4,8 +4,10 @@
 #include "ui/controls/ProgressShots.h"
 #include "ui/pages/CreateModelDlg.h"
 #include "ui/pages/ModelPageShots.h"
+#include "ui/pages/PIDSimulationDlg.h"
 #include "ui/pages/SettingsDlg.h"
 #include "ui/pages/SettingsShots.h"
+#include "ui/pages/SimPageShots.h"
 
 namespace varnex::ui {
 
@@ -15,6 +17,9 @@ CPageFactory MakeDesktopPages(CControllerLine& line) {
         return new CSettingsDlg(host, line, parent);
     });
     pages.Set(project::kPageModel, [](CPageHost& host, QWidget* parent) { return new CCreateModelDlg(host, parent); });
+    pages.Set(project::kPageSimulation, [&line](CPageHost& host, QWidget* parent) {
+        return new pages::CPIDSimulationDlg(host, line, parent);
+    });
     return pages;
 }
 
@@ -23,6 +28,7 @@ void AddDesktopShots(CShotRegistry& registry, CControllerLine& line) {
     AddSettingsShots(registry, line);
     AddProgressShots(registry);
     AddModelPageShots(registry);
+    AddSimPageShots(registry);
 }
 
 }  // namespace varnex::ui
