@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "comm/line/ControllerLine.h"
 #include "store/Store.h"
 #include "tuning/PageGate.h"
 #include "ui/controls/TrendView.h"
@@ -81,7 +82,10 @@ void SliderReleaseTo60000RowFigures(benchmark::State& state) {
     QTemporaryDir work;
     PutProject(work.path().toStdString());
     CBenchHost host;
-    pages::CPIDSimulationDlg page(host, nullptr, [] { return nullptr; });
+    LineOptions options;
+    options.kind = LineOptions::Kind::kVirtualController;
+    const std::unique_ptr<CControllerLine> line = CControllerLine::Open(options);
+    pages::CPIDSimulationDlg page(host, *line, nullptr);
     page.resize(994, 636);
     page.show();
     page.Activate(project::kActivatePageRequest);
@@ -109,7 +113,10 @@ void RunFilesOf60000RowRuns(benchmark::State& state) {
     QTemporaryDir work;
     PutProject(work.path().toStdString());
     CBenchHost host;
-    pages::CPIDSimulationDlg page(host, nullptr, [] { return nullptr; });
+    LineOptions options;
+    options.kind = LineOptions::Kind::kVirtualController;
+    const std::unique_ptr<CControllerLine> line = CControllerLine::Open(options);
+    pages::CPIDSimulationDlg page(host, *line, nullptr);
     page.resize(994, 636);
     page.show();
     page.Activate(project::kActivatePageRequest);
