@@ -107,7 +107,13 @@ void SliderReleaseTo60000RowFigures(benchmark::State& state) {
     DeleteProjectData();
     DeleteSettingData();
 }
-BENCHMARK(SliderReleaseTo60000RowFigures)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// Real time is what the user waits for; the CPU column counts every thread
+// (the run itself is on a worker), so that a loaded machine shows as such.
+BENCHMARK(SliderReleaseTo60000RowFigures)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 void RunFilesOf60000RowRuns(benchmark::State& state) {
     QTemporaryDir work;
