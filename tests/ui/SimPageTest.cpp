@@ -176,10 +176,10 @@ private slots:
         S().SetWorkFolder(m_Work->path().toStdString());
         S().SetProjectPrefix("PJ");
         PutModel();
-        varnex::LineOptions spec;
-        spec.kind = varnex::LineOptions::Kind::kVirtualController;
-        spec.virtualTimeStartMs = 1714554000000;
-        m_Line = varnex::CControllerLine::Open(spec);
+        varnex::LineOptions options;
+        options.kind = varnex::LineOptions::Kind::kVirtualController;
+        options.virtualTimeStartMs = 1714554000000;
+        m_Line = varnex::CControllerLine::Open(options);
         QVERIFY(m_Line != nullptr);
         m_Host = std::make_unique<CTestHost>();
     }

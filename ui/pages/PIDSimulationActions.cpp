@@ -33,17 +33,17 @@ using shell::MessageIcon;
 namespace {
 
 // Runs `work` on a worker thread behind a progress window made from
-// `spec`, whose progress thread asks `progress`. The worker ends the window
+// `look` (texts, bar, abort), whose progress thread asks `progress`. The worker ends the window
 // as soon as it has finished (the progress thread would notice only at its
 // next query); an abort calls `abort` to stop the worker. Returns after both
 // threads have ended: kProgressOk, kProgressCancel, or kProgressBusy when
 // another progress window is running (nothing was started).
 template <class Work>
-int RunBehindProgress(const ui::ProgressWindowSpec& spec, tuning::IProgress& progress, QWidget* parent, Work work,
+int RunBehindProgress(const ui::ProgressWindowSpec& look, tuning::IProgress& progress, QWidget* parent, Work work,
                       const std::function<void()>& abort) {
     if (ui::CProgressDlg::AnyRunning()) return ui::kProgressBusy;
-    ui::CProgressDlg window(ui::UiText(spec.titleId), ui::UiText(spec.messageId), spec.textStyle, spec.showBar,
-                            parent, spec.allowAbort);
+    ui::CProgressDlg window(ui::UiText(look.titleId), ui::UiText(look.messageId), look.textStyle, look.showBar,
+                            parent, look.allowAbort);
     ui::CProgressThread poller(window, progress);
     std::thread worker([&window, &work] {
         work();
