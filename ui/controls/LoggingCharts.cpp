@@ -17,6 +17,17 @@ namespace {
 const QColor kSeriesColours[] = {QColor(0, 0, 255), QColor(255, 0, 0), QColor(0, 150, 0)};   // SP, PV, MV
 const QColor kGridColour(0, 128, 0);
 
+// The filled 4 x 4 circle drawn at every point of a series (x - 2 .. x + 2).
+QImage MakeDot(const QColor& colour) {
+    QImage dot(5, 5, QImage::Format_ARGB32_Premultiplied);
+    dot.fill(Qt::transparent);
+    QPainter painter(&dot);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    painter.drawEllipse(QRect(0, 0, 5, 5));
+    return dot;
+}
+
 QFont ChartFont(int pixelSize) {
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(pixelSize);
@@ -88,6 +99,7 @@ CPlot::CPlot(const CLoggingDisplay* display, const chart::LoggingView* view, int
       m_FirstSeries(firstSeries),
       m_SeriesCount(seriesCount),
       m_Kind(kind) {
+    for (std::size_t i = 0; i < m_Dots.size(); ++i) m_Dots[i] = MakeDot(kSeriesColours[i]);
     setFrameStyle(QFrame::Box | QFrame::Plain);
     setLineWidth(1);
 }
@@ -135,19 +147,24 @@ void CPlot::Render(QPainter& painter, const QSize& size) {
                 if (c.last != c.max) line << QPoint(c.x, c.last);
             }
             const QColor colour = kSeriesColours[series];
-            painter.setPen(QPen(colour, 2, Qt::SolidLine));
-            painter.drawPolyline(line);
+            // A 2-pixel line as a 2 x 2 stamp moved along a 1-pixel line:
+            // the same pixels, without the slow stroking of wide pens.
+            painter.setPen(QPen(colour, 1, Qt::SolidLine));
+            for (const QPoint& offset : {QPoint(0, 0), QPoint(1, 0), QPoint(0, 1), QPoint(1, 1)}) {
+                painter.translate(offset);
+                painter.drawPolyline(line);
+                painter.translate(-offset);
+            }
             if (!m_Markers) continue;
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(colour);
+            // The dots of a column run from its highest to its lowest point.
+            const QImage& dot = m_Dots[static_cast<std::size_t>(series)];
             for (const chart::ColumnPoints& c : columns) {
-                painter.drawEllipse(QRect(c.x - 2, c.min - 2, 5, 5));
+                painter.drawImage(c.x - 2, c.min - 2, dot);
                 if (c.max != c.min) {
-                    painter.drawRect(QRect(c.x - 2, c.min, 5, c.max - c.min + 1));
-                    painter.drawEllipse(QRect(c.x - 2, c.max - 2, 5, 5));
+                    painter.fillRect(QRect(c.x - 2, c.min, 5, c.max - c.min + 1), colour);
+                    painter.drawImage(c.x - 2, c.max - 2, dot);
                 }
             }
-            painter.setBrush(Qt::NoBrush);
         }
     });
 }

@@ -20,6 +20,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include <array>
 #include <cstdint>
 
 #include "logging/DisplaySeries.h"
@@ -102,6 +103,7 @@ private:
     int m_SeriesCount;
     Kind m_Kind;
     std::size_t m_Converted = 0;
+    std::array<QImage, 3> m_Dots;   // one dot per series colour, copied at every point
 };
 
 class CPlotPv : public CPlot {
