@@ -49,6 +49,13 @@ public:
     // The page's SKIP.
     void RequestSkip() { m_Com.RequestSkip(); }
 
+    // A new sampling period for the run going on (the page's graph settings
+    // while logging): the sampling worker's next step uses it. A value not
+    // above 0 is ignored. LoggingPre sets it from the store again.
+    void SetPeriodMs(int ms) {
+        if (ms > 0) m_PeriodMs.store(ms);
+    }
+
     // Stepped mode for all three threads (see CLoggingThread); set before LoggingPre.
     void SetStepped(bool stepped);
     // The run's tolerance of a bad line (silence limit, safe-stop bound); set

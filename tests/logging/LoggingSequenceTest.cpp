@@ -554,3 +554,31 @@ TEST_F(LoggingSequence, DestroyingARunningManagerLeavesControllerSafe) {
 }
 
 }  // namespace
+
+namespace {
+
+// Guards against a new logging interval from the graph settings that the
+// run going on ignores, or that is taken before it is given.
+TEST_F(LoggingSequence, NewPeriodDuringTheRunSpacesTheFollowingSamples) {
+    S().SetATDataFlg(false);
+    CLoggingSession session(clock, Factory(), &recorder);
+    size_t changedAt = 0;
+    recorder.onSample = [&](const LoggingSample&) {
+        if (changedAt == 0 && recorder.samples.size() == 5) {
+            session.Manager().SetPeriodMs(5000);
+            changedAt = recorder.samples.size();
+        }
+        if (recorder.samples.size() == 12) session.RequestStop();
+    };
+    session.Run();
+    ASSERT_GE(recorder.samples.size(), 12u);
+    for (size_t i = 1; i < 12; ++i) {
+        const std::int64_t gap = recorder.samples[i].calendarSeconds - recorder.samples[i - 1].calendarSeconds;
+        // The wait already begun when the period changed keeps the old length.
+        EXPECT_EQ(gap, i <= changedAt ? 1 : 5) << i;
+    }
+    session.Manager().SetPeriodMs(0);   // ignored
+    EXPECT_EQ(session.Manager().GetPeriodMs(), 5000);
+}
+
+}  // namespace
