@@ -7,6 +7,8 @@
 
 #include <cstdio>
 
+#include "comm/ComService.h"
+#include "resources/StringTable.h"
 #include "ui/pages/LoggingPageRules.h"
 
 using namespace varnex::logpage;
@@ -236,6 +238,45 @@ TEST(LoggingPageLogFile, FullLogIsShownOnTheCalendar) {
     const LogDisplayResult skipped = ShowLogRecords(log, display);
     EXPECT_EQ(skipped.shown, kSeriesCapacity - 1);
     EXPECT_EQ(skipped.skipped, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Guards against a run ended by an error that is reported with the wrong
+// reason (a silent controller told as a refused write, and so on).
+TEST(LoggingPageMessages, RunError) {
+    const std::pair<int, int> cases[] = {{kComControllerSilent, 18005}, {kComControllerChanged, 18006},
+                                         {-12, 18007},                  {-9999, 18009},
+                                         {1, 18008},                    {-4, 18008}};
+    for (const auto& [code, id] : cases) EXPECT_EQ(RunErrorMessage(code), id) << code;
+}
+
+// Guards against arguments put in the wrong place, or a text with fewer
+// places than arguments running past its end.
+TEST(LoggingPageMessages, FillArguments) {
+    EXPECT_EQ(FillArguments("a %s b %s c", {"1", "2"}), "a 1 b 2 c");
+    EXPECT_EQ(FillArguments("%s%s", {"%s", "x"}), "%sx");
+    EXPECT_EQ(FillArguments("only %s", {"1", "2"}), "only 1");
+    EXPECT_EQ(FillArguments("none", {"1"}), "none");
+}
+
+// Guards against an account of the stop that calls a failed or unsent
+// safety command acknowledged.
+TEST(LoggingPageMessages, SafeStopAccount) {
+    varnex::UseBuiltinLanguage();
+    EXPECT_EQ(SafeStopText(SafeStopReport()), "");
+    SafeStopReport report;
+    report.made = true;
+    report.stop = SafetyResult::kAcknowledged;
+    report.atCancel = SafetyResult::kNotRunning;
+    report.writeEnable = SafetyResult::kFailed;
+    EXPECT_EQ(SafeStopText(report), "温度調節器: STOP 確認済み、AT解除 不要（AT停止中）、書込許可の復元 失敗");
+    report.stop = SafetyResult::kNotNeeded;
+    report.atCancel = SafetyResult::kAcknowledged;
+    report.writeEnable = SafetyResult::kAcknowledged;
+    EXPECT_EQ(SafeStopText(report), "温度調節器: STOP 不要、AT解除 確認済み、書込許可の復元 確認済み");
 }
 
 }  // namespace

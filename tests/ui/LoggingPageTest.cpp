@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <atomic>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -19,6 +20,8 @@
 #include "comm/emulator/VirtualController.h"
 #include "files/FileCSV.h"
 #include "platform/Clock.h"
+#include "tests/logging/FaultyFileSystem.h"
+#include "ui/shell/MessageArea.h"
 #include "tests/ui/UiFixture.h"
 #include "ui/controls/LoggingChartPanel.h"
 #include "ui/controls/StaticEx.h"
@@ -37,6 +40,36 @@ namespace {
 constexpr double kScale = 1000.0;
 constexpr int kRunTimeoutMs = 60000;
 
+// Faults a test switches on while a run goes on (from any thread).
+struct LineFaults {
+    std::atomic<bool> cut{false};       // the cable is pulled: requests are lost, nothing is answered
+    std::atomic<int> dropSamples{0};    // sample reads left unanswered, counted down
+};
+
+// A port to the virtual controller with the faults above.
+class CFaultyPort : public ISerialPort {
+public:
+    CFaultyPort(emu::InProcessLine& line, LineFaults& faults) : m_Port(line), m_Faults(faults) {}
+    int Connect() override { return m_Port.Connect(); }
+    int Disconnect() override { return m_Port.Disconnect(); }
+    bool IsOpen() const override { return m_Port.IsOpen(); }
+    int Read(std::string& chunk, int& count) override { return m_Port.Read(chunk, count); }
+    bool Write(const std::string& frame) override {
+        if (m_Faults.cut.load()) return true;
+        if (frame.find(emu::CInProcessPort::kSampleRead) != std::string::npos) {
+            int left = m_Faults.dropSamples.load();
+            while (left > 0 && !m_Faults.dropSamples.compare_exchange_weak(left, left - 1)) {
+            }
+            if (left > 0) return true;
+        }
+        return m_Port.Write(frame);
+    }
+
+private:
+    emu::CInProcessPort m_Port;
+    LineFaults& m_Faults;
+};
+
 // The virtual controller on an in-process line, as the desktop's demo line
 // offers it to the page.
 struct VirtualLine {
@@ -44,12 +77,20 @@ struct VirtualLine {
     emu::CVirtualController controller{clock};
     emu::InProcessLine line{controller};
     int portChoice = 0;   // what choosing the port answers
+    LineFaults faults;
 
     LoggingLine Line() {
-        return {&clock, [this] { return std::make_unique<CComService>(emu::InProcessPortFactory(line), clock); },
+        const PortFactory ports = [this] { return std::unique_ptr<ISerialPort>(new CFaultyPort(line, faults)); };
+        return {&clock, [this, ports] { return std::make_unique<CComService>(ports, clock); },
                 [this] { return portChoice; }};
     }
 };
+
+bool HasLine(const CMessageArea& area, const std::string& text) {
+    for (const std::string& line : area.Lines())
+        if (line.find(text) != std::string::npos) return true;
+    return false;
+}
 
 std::vector<std::string> DataLines(const std::string& path) {
     std::ifstream in(path);
@@ -306,6 +347,78 @@ private slots:
         QSignalSpy ended(page, &CLoggingDlg::runEnded);
         QVERIFY(ended.wait(kRunTimeoutMs));
         QCOMPARE(page->LastPhase(), int(LOGGING_PHASE_EXIT));
+        ExpectControllerSafe(true);
+    }
+
+    // Guards against samples repeated from a failed read that the page
+    // passes off as measured, and a notice for every such sample.
+    void samplesNotMeasuredAreNoticed() {
+        ControllerKnown(false);
+        CLoggingDlg* page = OpenPage();
+        m_Ui.answers.push_back(project::kAnswerOk);
+        page->StartButton()->click();
+        QVERIFY(WaitForPhase(*page, LOGGING_PHASE_START));
+        m_Line->faults.dropSamples.store(3);
+        QTRY_VERIFY(page->Messages()->Lines().size() >= 2);
+        QSignalSpy ended(page, &CLoggingDlg::runEnded);
+        m_Ui.answers.push_back(project::kAnswerOk);
+        page->StopButton()->click();
+        QVERIFY(ended.wait(kRunTimeoutMs));
+        const std::vector<std::string>& lines = page->Messages()->Lines();
+        QVERIFY(HasLine(*page->Messages(), "温度調節器から応答がありません。前回の値を繰り返しています。"));
+        QVERIFY(HasLine(*page->Messages(), "温度調節器の応答が戻りました。"));
+        QCOMPARE(lines.back(), std::string("3 件のデータは測定値ではなく、前回の値の繰り返しです。"));
+        QVERIFY(HasLine(*page->Messages(), "温度調節器: STOP 確認済み、AT解除 不要（AT停止中）"));
+        ExpectControllerSafe(true);
+    }
+
+    // Guards against a controller that stops answering mid-run leaving the
+    // page locked or the run ending without saying why.
+    void silentControllerEndsTheRunWithItsReason() {
+        ControllerKnown(false);
+        CLoggingDlg* page = OpenPage();
+        // The cable goes back in the moment the run gives up, so the stop
+        // can leave the controller safe.
+        connect(&page->Run(), &CLoggingRun::errorReported, &page->Run(), [this] { m_Line->faults.cut.store(false); },
+                Qt::DirectConnection);
+        m_Ui.answers.push_back(project::kAnswerOk);
+        page->StartButton()->click();
+        QVERIFY(WaitForPhase(*page, LOGGING_PHASE_START));
+        QSignalSpy ended(page, &CLoggingDlg::runEnded);
+        m_Line->faults.cut.store(true);
+        QVERIFY(ended.wait(kRunTimeoutMs));
+        QCOMPARE(m_Ui.shown.back().text, varnex::LoadString(18005));
+        QVERIFY(m_Ui.shown.back().icon == shell::MessageIcon::Warning);
+        QVERIFY(HasLine(*page->Messages(), "温度調節器: STOP 確認済み"));
+        ExpectUnlocked(*page);
+        ExpectControllerSafe(true);
+    }
+
+    // Guards against a full disk that is told only at the end, stops the
+    // run, or loses the records it could not write.
+    void unwritableLogIsToldAtOnceAndNothingIsLost() {
+        ControllerKnown(true);
+        CLoggingDlg* page = OpenPage();
+        const QString spare = m_Env->Path(QStringLiteral("spare"));
+        QDir().mkpath(spare);
+        test::CFaultyFileSystem fs(spare.toStdString());
+        fs.SetFull({GetSettingData()->GetWorkFolder()});
+        page->Run().SetLogFileSystem(fs);
+        m_Ui.answers.push_back(project::kAnswerOk);
+        page->StartButton()->click();
+        const std::string atLog = WorkFile("Log_AT.csv");
+        const std::string failed = logpage::FillArguments(varnex::LoadString(18012), {atLog, "No space left on device"});
+        QVERIFY(QTest::qWaitFor([&] { return m_Ui.shown.size() >= 2; }, kRunTimeoutMs));
+        QCOMPARE(m_Ui.shown[1].text, failed);
+        QVERIFY(page->State() == CLoggingDlg::RunState::kRunning);
+        QSignalSpy ended(page, &CLoggingDlg::runEnded);
+        m_Ui.answers.push_back(project::kAnswerOk);   // 18004
+        page->StopButton()->click();
+        QVERIFY(ended.wait(kRunTimeoutMs));
+        const std::string& saved = m_Ui.shown.back().text;
+        QVERIFY(saved.find("に保存しました。") != std::string::npos);
+        QVERIFY(saved.find(spare.toStdString()) != std::string::npos);
+        ExpectUnlocked(*page);
         ExpectControllerSafe(true);
     }
 

@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <cstdio>
+
 #include "files/FileCSV.h"
 #include "files/LogImport.h"
 #include "files/SeriesFiles.h"
@@ -26,6 +28,7 @@
 #include "ui/pages/LoggingGraphSettingDlg.h"
 #include "ui/pages/LoggingPageRules.h"
 #include "ui/pages/LoggingText.h"
+#include "ui/shell/MessageArea.h"
 #include "ui/shell/NumberEdit.h"
 #include "ui/shell/ShellText.h"
 #include "ui/shell/UiText.h"
@@ -39,6 +42,7 @@ using shell::MessageIcon;
 namespace {
 
 constexpr int kTimerMs = 1000;
+constexpr int kMessageLines = 100;
 const QColor kHighlight(255, 255, 0);
 
 bool DefaultLogFileChooser(QWidget* parent, QString& path) {
@@ -60,6 +64,8 @@ CLoggingDlg::CLoggingDlg(CPageHost& host, LoggingLine line, QWidget* parent)
     connect(m_Run.get(), &CLoggingRun::errorReported, this, &CLoggingDlg::OnError, Qt::QueuedConnection);
     connect(m_Run.get(), &CLoggingRun::messageReported, this, &CLoggingDlg::OnMessage, Qt::QueuedConnection);
     connect(m_Run.get(), &CLoggingRun::stopped, this, &CLoggingDlg::OnStopped, Qt::QueuedConnection);
+    connect(m_Run.get(), &CLoggingRun::measuringChanged, this, &CLoggingDlg::OnMeasuring, Qt::QueuedConnection);
+    connect(m_Run.get(), &CLoggingRun::writeEvent, this, &CLoggingDlg::OnWriteEvent, Qt::QueuedConnection);
     m_Timer.setInterval(kTimerMs);
     connect(&m_Timer, &QTimer::timeout, this, &CLoggingDlg::OnTimer);
 
@@ -109,6 +115,9 @@ void CLoggingDlg::Build() {
     m_SpRising = new CNumberEdit(this);
     m_StopControlBox = new QCheckBox(this);
     m_Charts = new CLoggingChartPanel(&m_Run->Display(), &m_View, this);
+    m_Messages = new CMessageArea(kMessageLines, this);
+    m_Messages->setObjectName(QStringLiteral("runMessages"));
+    m_Messages->setFixedHeight(3 * fontMetrics().lineSpacing() + 12);
 
     m_ModelButton->setObjectName(QStringLiteral("modelButton"));
     m_GraphButton->setObjectName(QStringLiteral("graphButton"));
@@ -153,9 +162,10 @@ void CLoggingDlg::Build() {
     file->addWidget(m_Browse);
 
     auto* bottom = new QHBoxLayout;
-    bottom->addStretch(1);
-    bottom->addWidget(m_GraphButton);
-    bottom->addWidget(m_ModelButton);
+    bottom->addWidget(m_Messages, 1);
+    bottom->addSpacing(10);
+    bottom->addWidget(m_GraphButton, 0, Qt::AlignBottom);
+    bottom->addWidget(m_ModelButton, 0, Qt::AlignBottom);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 8, 10, 8);
@@ -385,6 +395,8 @@ void CLoggingDlg::OnStart() {
 
     m_State = RunState::kStarting;
     m_StopAfterStart = false;
+    m_EndError = 0;
+    m_Messages->Clear();
     ApplyRunControls(false);
     m_ModelButton->setEnabled(false);
     m_LastPhase = 0;
@@ -406,6 +418,8 @@ void CLoggingDlg::OnStarted(int step, int code) {
         const int message = step == CLoggingRun::kPortFailed ? 13000 : logpage::StartFailureMessage(code);
         m_State = RunState::kIdle;
         ApplyRunControls(true);
+        // A start that failed after going online has left the controller safe itself.
+        Notice(logpage::SafeStopText(m_Run->SafeStop()));
         Host().Ui().ShowMessageBox(varnex::LoadString(message), MessageIcon::Information, MessageButtons::Ok);
         emit runEnded();
         return;
@@ -468,7 +482,28 @@ void CLoggingDlg::FinishRun() {
     // The labels keep the phase the run ended in.
     SetPhaseLabels(logpage::ReactionToPhase(shown, false).label);
     m_ModelButton->setEnabled(modelReady);
+    ReportRunEnd();
     emit runEnded();
+}
+
+void CLoggingDlg::ReportRunEnd() {
+    Notice(logpage::SafeStopText(m_Run->SafeStop()));
+    if (const long repeated = m_Run->RepeatedSamples(); repeated > 0)
+        Notice(logpage::FillArguments(varnex::LoadString(18021), {std::to_string(repeated)}));
+    if (m_EndError != 0) {
+        const int id = logpage::RunErrorMessage(m_EndError);
+        const std::string text = logpage::FillArguments(varnex::LoadString(id), {std::to_string(m_EndError)});
+        Notice(text);
+        Host().Ui().ShowMessageBox(text, MessageIcon::Warning, MessageButtons::Ok);
+    }
+}
+
+void CLoggingDlg::Notice(const std::string& text) {
+    if (text.empty()) return;
+    // One notice may hold a line break; the area lists one line per notice.
+    QString line = QString::fromStdString(text);
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    m_Messages->AppendLine(line);
 }
 
 void CLoggingDlg::OnSkip() {
@@ -496,12 +531,48 @@ void CLoggingDlg::OnPhase(int phase) {
 
 void CLoggingDlg::OnError(int code) {
     DebugTrace("[ERROR] logging run error=%d", code);
+    if (m_EndError == 0 && m_State != RunState::kIdle) m_EndError = code;
     if (m_State == RunState::kRunning) BeginStop();
     else if (m_State == RunState::kStarting) m_StopAfterStart = true;
 }
 
 void CLoggingDlg::OnMessage(int messageId) {
     Host().Ui().ShowMessageBox(varnex::LoadString(messageId), MessageIcon::Information, MessageButtons::Ok);
+}
+
+void CLoggingDlg::OnMeasuring(bool measured, const QString& when) {
+    if (m_State == RunState::kIdle) return;
+    Notice(logpage::FillArguments(varnex::LoadString(measured ? 18011 : 18010), {when.toStdString()}));
+}
+
+void CLoggingDlg::OnWriteEvent(const LogWriteEvent& e) {
+    const LocalTime now = m_Run->Clock().LocalNow();
+    char clock[16];
+    std::snprintf(clock, sizeof clock, "%02d:%02d:%02d", now.hour, now.minute, now.second);
+    const std::string records = std::to_string(e.records);
+    switch (e.kind) {
+    case LogWriteEvent::kFailed: {
+        const std::string text = logpage::FillArguments(varnex::LoadString(18012), {e.path, e.error});
+        Notice(std::string(clock) + " " + text);
+        Host().Ui().ShowMessageBox(text, MessageIcon::Warning, MessageButtons::Ok);
+        break;
+    }
+    case LogWriteEvent::kRecovered:
+        Notice(logpage::FillArguments(varnex::LoadString(18013), {clock, e.path, records}));
+        break;
+    case LogWriteEvent::kSaved: {
+        const std::string text = logpage::FillArguments(varnex::LoadString(18014), {e.path, records, e.savedPath});
+        Notice(text);
+        Host().Ui().ShowMessageBox(text, MessageIcon::Warning, MessageButtons::Ok);
+        break;
+    }
+    case LogWriteEvent::kLost: {
+        const std::string text = logpage::FillArguments(varnex::LoadString(18015), {e.path, records, e.error});
+        Notice(text);
+        Host().Ui().ShowMessageBox(text, MessageIcon::Warning, MessageButtons::Ok);
+        break;
+    }
+    }
 }
 
 // ---------------------------------------------------------------- log file

@@ -34,6 +34,7 @@ class QPushButton;
 namespace varnex::ui {
 
 class CLoggingChartPanel;
+class CMessageArea;
 class CNumberEdit;
 class CStaticEx;
 
@@ -81,6 +82,9 @@ public:
     QLineEdit* LogFileBox() const { return m_LogPath; }
     CStaticEx* PhaseLabel(int index) const { return m_PhaseLabels[static_cast<size_t>(index)]; }
     CLoggingChartPanel* Charts() const { return m_Charts; }
+    // The run's notices: samples not measured, log files that cannot be
+    // written, the controller's state after the stop.
+    CMessageArea* Messages() const { return m_Messages; }
 
 public slots:
     void OnStart();
@@ -120,6 +124,12 @@ private:
     void OnError(int code);
     void OnMessage(int messageId);
     void OnStopped();
+    void OnMeasuring(bool measured, const QString& when);
+    void OnWriteEvent(const LogWriteEvent& event);
+    // The controller's state after the stop and the samples not measured,
+    // in the message area; the reason of an error end in a box.
+    void ReportRunEnd();
+    void Notice(const std::string& text);
     void OnTimer();
     void OnScroll(int code, int thumbPosition);
     void OnTimeBarResized();
@@ -129,6 +139,7 @@ private:
     QTimer m_Timer;
     RunState m_State = RunState::kIdle;
     bool m_StopAfterStart = false;
+    int m_EndError = 0;            // the first error that ended the run (0: none)
     bool m_Busy = false;           // a handler with a modal box is running
     bool m_WaitCursor = false;
     int m_LastPhase = 0;
@@ -155,6 +166,7 @@ private:
     CNumberEdit* m_SpRising = nullptr;
     QCheckBox* m_StopControlBox = nullptr;
     CLoggingChartPanel* m_Charts = nullptr;
+    CMessageArea* m_Messages = nullptr;
 };
 
 }  // namespace varnex::ui

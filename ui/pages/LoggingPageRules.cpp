@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "comm/ComService.h"
+#include "resources/StringTable.h"
 #include "store/DebugTrace.h"
 #include "store/ValueTable.h"
 
@@ -82,6 +84,47 @@ int StartFailureMessage(int code) {
     if (code == -11 || code == -13) return 13006;
     if (code == -12) return 18001;
     return 13000;
+}
+
+int RunErrorMessage(int code) {
+    switch (code) {
+    case kComControllerSilent: return 18005;
+    case kComControllerChanged: return 18006;
+    case -12: return 18007;
+    case -9999: return 18009;
+    default: return 18008;
+    }
+}
+
+std::string FillArguments(std::string text, const std::vector<std::string>& arguments) {
+    std::size_t from = 0;
+    for (const std::string& argument : arguments) {
+        const std::size_t at = text.find("%s", from);
+        if (at == std::string::npos) break;
+        text.replace(at, 2, argument);
+        from = at + argument.size();
+    }
+    return text;
+}
+
+namespace {
+
+int SafetyWord(SafetyResult result) {
+    switch (result) {
+    case SafetyResult::kAcknowledged: return 18017;
+    case SafetyResult::kFailed: return 18018;
+    case SafetyResult::kNotRunning: return 18020;
+    case SafetyResult::kNotNeeded: break;
+    }
+    return 18019;
+}
+
+}  // namespace
+
+std::string SafeStopText(const SafeStopReport& report) {
+    if (!report.made) return std::string();
+    return FillArguments(LoadString(18016), {LoadString(SafetyWord(report.stop)), LoadString(SafetyWord(report.atCancel)),
+                                             LoadString(SafetyWord(report.writeEnable))});
 }
 
 // ---------------------------------------------------------------- set points

@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "comm/SafeStop.h"
 #include "logging/DisplaySeries.h"
 #include "store/Series.h"
 #include "ui/controls/LoggingChartMath.h"
@@ -71,6 +73,20 @@ PhaseReaction ReactionToPhase(int phase, bool atTicked);
 // not supported, no command set), 18001 for -12 (another model than the one
 // set), 13000 for every other failure.
 int StartFailureMessage(int code);
+
+// The message of a run ended by an error (OnLoggingError's code): 18005 the
+// controller stayed silent, 18006 it was restarted or replaced, 18007 another
+// device answers, 18009 an internal failure, 18008 a set-point write that
+// failed (with the code).
+int RunErrorMessage(int code);
+
+// A text of the string table with each "%s" replaced by the next argument.
+std::string FillArguments(std::string text, const std::vector<std::string>& arguments);
+
+// The controller's state after a run's safe stop, one line (18016), each
+// safety command as acknowledged, failed, not needed or - for the AT
+// cancel - not needed because no AT ran. "" when no stop was made.
+std::string SafeStopText(const SafeStopReport& report);
 
 // ---- set points
 

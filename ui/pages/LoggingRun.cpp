@@ -12,13 +12,29 @@ public:
     void OnLoggingPhase(int phase) override { emit m_Run.phaseChanged(phase); }
     void OnLoggingError(int code) override { emit m_Run.errorReported(code); }
     void OnLoggingMessage(int messageId) override { emit m_Run.messageReported(messageId); }
+    // Samples come from the sampling worker only; a change of their being
+    // measured is passed on, not every sample.
+    void OnLoggingSample(const LoggingSample& sample) override {
+        if (sample.fresh == m_Measured) return;
+        m_Measured = sample.fresh;
+        const LocalTime& t = sample.localTime;
+        emit m_Run.measuringChanged(sample.fresh, QStringLiteral("%1:%2:%3")
+                                                      .arg(t.hour, 2, 10, QLatin1Char('0'))
+                                                      .arg(t.minute, 2, 10, QLatin1Char('0'))
+                                                      .arg(t.second, 2, 10, QLatin1Char('0')));
+    }
+    void OnLoggingWriteEvent(const LogWriteEvent& event) override { emit m_Run.writeEvent(event); }
+    // Before a run (no sampling worker is running then).
+    void Reset() { m_Measured = true; }
 
 private:
     CLoggingRun& m_Run;
+    bool m_Measured = true;
 };
 
 CLoggingRun::CLoggingRun(LoggingLine line, QObject* parent)
     : QObject(parent), m_Line(std::move(line)), m_Relay(std::make_unique<Relay>(*this)) {
+    qRegisterMetaType<LogWriteEvent>();
     if (m_Line.clock == nullptr) m_Line.clock = &RealClock();
     m_Manager = std::make_unique<CLoggingManager>(m_Relay.get(), *m_Line.clock, m_Line.makeService);
     m_Thread.setObjectName(QStringLiteral("logging run"));
@@ -63,7 +79,12 @@ void CLoggingRun::Start() {
     });
 }
 
+SafeStopReport CLoggingRun::SafeStop() const { return m_Manager->ComThread().GetSafeStop(); }
+
+long CLoggingRun::RepeatedSamples() const { return m_Manager->ComThread().GetRepeatedSamples(); }
+
 void CLoggingRun::StartNow() {
+    m_Relay->Reset();
     if (m_Line.selectPort) {
         const int rc = m_Line.selectPort();
         if (rc != 0) {
@@ -97,6 +118,13 @@ void CLoggingRun::Stop() {
             DebugTrace("[ERROR]Exception occurs.");
         }
         emit stopped();
+    });
+}
+
+void CLoggingRun::SetLogFileSystem(ILogFileSystem& fs) {
+    Post([this, &fs] {
+        m_Manager->AtWriter().SetFileSystem(fs);
+        m_Manager->RisingWriter().SetFileSystem(fs);
     });
 }
 

@@ -24,6 +24,8 @@
 
 #include "logging/LoggingManager.h"
 
+Q_DECLARE_METATYPE(LogWriteEvent)
+
 namespace varnex::ui {
 
 // What a run needs of the line to the controller.
@@ -58,6 +60,10 @@ public:
     void StartRisingWriter();
     // The SKIP request (a flag of the sampling worker).
     void RequestSkip() { m_Manager->RequestSkip(); }
+    // The file system the log writers use from the next run on (the real one
+    // by default; a test's that fails as a full disk does). It must outlive
+    // this object.
+    void SetLogFileSystem(ILogFileSystem& fs);
     // A new sampling period for the run going on (and the next run's, from the store).
     void SetPeriodMs(int ms) { m_Manager->SetPeriodMs(ms); }
     // Calendar seconds at which the last run was started (after its preparation).
@@ -71,10 +77,22 @@ public:
     // The manager, for what the page reads after the run (log paths, counts).
     const CLoggingManager& Manager() const { return *m_Manager; }
 
+    // What the last safe stop achieved (of a failed start or of Stop), and
+    // the samples of the last run whose values were repeated (not measured).
+    SafeStopReport SafeStop() const;
+    long RepeatedSamples() const;
+
 signals:
     void phaseChanged(int phase);
     void errorReported(int code);
     void messageReported(int messageId);
+    // The samples stopped being measured (the read failed and the last
+    // values are repeated) or are measured again; `when` is the sample's
+    // local time of day "hh:mm:ss". Sent on a change only.
+    void measuringChanged(bool measured, const QString& when);
+    // A log writer could not write its file, could again, or ended with
+    // records that are not in it.
+    void writeEvent(const LogWriteEvent& event);
     void started(int step, int code);
     void stopped();
 
