@@ -76,9 +76,10 @@ void CLoggingChartPanel::Place() {
     const int h = height();
     const int plotX = kScaleWidth;
     const int plotW = w - plotX - 2;
-    // PV plot about 60 % of what the time bar leaves, the MV plot the rest.
+    // The PV plot about 70 % of what the time bar leaves (room for its 21
+    // scale labels), the MV plot the rest.
     const int free = h - 2 * kScaleOverhang - kTimeBarHeight - 2 * kGap;
-    const int pvH = free * 3 / 5;
+    const int pvH = free * 7 / 10;
     const int mvH = free - pvH;
     const int pvTop = kScaleOverhang;
     const int barTop = pvTop + pvH + kGap;

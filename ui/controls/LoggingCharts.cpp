@@ -28,9 +28,11 @@ QImage MakeDot(const QColor& colour) {
     return dot;
 }
 
-QFont ChartFont(int pixelSize) {
+// A font of the given cell height (the height of a line of text, as the
+// scales and the time bar measure their labels).
+QFont ChartFont(int cellHeight) {
     QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(pixelSize);
+    font.setPixelSize(cellHeight * 5 / 6);
     font.setWeight(QFont::Normal);
     return font;
 }

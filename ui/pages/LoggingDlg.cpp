@@ -317,6 +317,10 @@ void CLoggingDlg::Activate(int mode) {
         m_GraphButton->setFocus();
 }
 
+void CLoggingDlg::SetLogFileChooser(LogFileChooser chooser) {
+    m_ChooseLogFile = chooser ? std::move(chooser) : LogFileChooser(DefaultLogFileChooser);
+}
+
 bool CLoggingDlg::SaveFiles(const std::string& workFolder, const std::string& prefix) {
     return project::SavePageFiles(project::kPageLogging, workFolder, prefix);
 }

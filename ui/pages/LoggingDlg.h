@@ -52,10 +52,10 @@ public:
     void Deactivate(int) override {}
     void RetranslateUi() override;
 
-    // The file dialog of Browse: true with the chosen path. Default: an open
-    // dialog with the filter "LOG Files (*.*)".
+    // The file dialog of Browse: true with the chosen path. Default (also
+    // after an empty chooser): an open dialog with the filter "LOG Files (*.*)".
     using LogFileChooser = std::function<bool(QWidget* parent, QString& path)>;
-    void SetLogFileChooser(LogFileChooser chooser) { m_ChooseLogFile = std::move(chooser); }
+    void SetLogFileChooser(LogFileChooser chooser);
 
     // Loads and shows a log file (Browse's work after the dialog): false
     // with message 18000 when it cannot be read or holds no record.

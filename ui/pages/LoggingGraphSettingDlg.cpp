@@ -55,7 +55,10 @@ CLoggingGraphSettingDlg::CLoggingGraphSettingDlg(const GraphSettings& values, QW
     m_Max->SetAcceptedText(WholeText(values.heightMax));
     m_Tick->SetAcceptedText(WholeText(values.timeInterval));
     m_Log->SetAcceptedText(WholeText(values.logInterval));
-    for (CNumberEdit* edit : {m_Min, m_Max, m_Tick, m_Log}) edit->setFixedWidth(80);
+    for (CNumberEdit* edit : {m_Min, m_Max, m_Tick, m_Log}) {
+        edit->setFixedWidth(80);
+        edit->setAlignment(Qt::AlignRight);
+    }
 
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(12);
