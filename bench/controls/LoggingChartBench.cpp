@@ -39,7 +39,7 @@ void FullRepaint(benchmark::State& state) {
     constexpr int kSamples = 60000;
     CLoggingDisplay display;
     FillDisplay(display, kStart, kSamples);
-    chart::LoggingView view;
+    logchart::LoggingView view;
     view.startTime = kStart;
     view.nowTime = kStart + kSamples - 1;
     view.heightMin = 0.0f;
@@ -62,8 +62,8 @@ void FullRepaint(benchmark::State& state) {
     mvBar->SetArea(QRect(0, 0, 70, 200));
     page.show();
     QApplication::processEvents();
-    view.rightEdge = chart::RightEdge(view.nowTime, view.startTime, interval);
-    view.leftEdge = chart::LiveLeftEdge(view.rightEdge, timeBar->ClientWidth());
+    view.rightEdge = logchart::RightEdge(view.nowTime, view.startTime, interval);
+    view.leftEdge = logchart::LiveLeftEdge(view.rightEdge, timeBar->ClientWidth());
     timeBar->SetRange(view.leftEdge, view.rightEdge);
 
     for (auto _ : state) {

@@ -635,13 +635,13 @@ private slots:
         const int width = page->Charts()->TimeBar()->ClientWidth();
         QVERIFY(QTest::qWaitFor([&] { return page->View().rightEdge > width + 200; }, kRunTimeoutMs));
         CTimeBar* bar = page->Charts()->TimeBar();
-        emit bar->scrollRequested(static_cast<int>(chart::ScrollCode::kPageLeft), 0);
+        emit bar->scrollRequested(static_cast<int>(logchart::ScrollCode::kPageLeft), 0);
         QTRY_VERIFY(page->View().scrolled);
         const float left = page->View().leftEdge;
         const float right = page->View().rightEdge;
         QTRY_VERIFY(page->View().rightEdge > right);
         QCOMPARE(page->View().leftEdge, left);
-        emit bar->scrollRequested(static_cast<int>(chart::ScrollCode::kThumbTrack), width);
+        emit bar->scrollRequested(static_cast<int>(logchart::ScrollCode::kThumbTrack), width);
         QTRY_VERIFY(!page->View().scrolled);
         QSignalSpy ended(page, &CLoggingDlg::runEnded);
         m_Ui.answers.push_back(project::kAnswerOk);

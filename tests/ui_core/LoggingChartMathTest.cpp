@@ -10,7 +10,7 @@
 
 #include "ui/controls/LoggingChartMath.h"
 
-using namespace varnex::chart;
+using namespace varnex::logchart;
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-namespace varnex::chart {
+namespace varnex::logchart {
 
 namespace {
 
@@ -252,4 +252,4 @@ void ReduceToColumns(const int* xs, const int* ys, std::size_t count, std::vecto
     }
 }
 
-}  // namespace varnex::chart
+}  // namespace varnex::logchart

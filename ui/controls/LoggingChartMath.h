@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace varnex::chart {
+namespace varnex::logchart {
 
 inline constexpr int kTickPixels = 5;        // one time tick
 inline constexpr int kLabelEvery = 10;       // ticks between two time labels
@@ -174,4 +174,4 @@ struct ColumnPoints {
 // exactly what the full polyline covers.
 void ReduceToColumns(const int* xs, const int* ys, std::size_t count, std::vector<ColumnPoints>& out);
 
-}  // namespace varnex::chart
+}  // namespace varnex::logchart

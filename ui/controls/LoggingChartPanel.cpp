@@ -28,7 +28,7 @@ constexpr int kGap = 4;
 
 }  // namespace
 
-CLoggingChartPanel::CLoggingChartPanel(const CLoggingDisplay* display, const chart::LoggingView* view,
+CLoggingChartPanel::CLoggingChartPanel(const CLoggingDisplay* display, const logchart::LoggingView* view,
                                        QWidget* parent)
     : QWidget(parent),
       m_PvPlot(new CPlotPv(display, view, this)),

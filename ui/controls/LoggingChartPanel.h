@@ -18,7 +18,7 @@ namespace varnex::ui {
 class CLoggingChartPanel : public QWidget {
     Q_OBJECT
 public:
-    CLoggingChartPanel(const CLoggingDisplay* display, const chart::LoggingView* view, QWidget* parent);
+    CLoggingChartPanel(const CLoggingDisplay* display, const logchart::LoggingView* view, QWidget* parent);
 
     CPlotPv* PvPlot() const { return m_PvPlot; }
     CPlotMv* MvPlot() const { return m_MvPlot; }

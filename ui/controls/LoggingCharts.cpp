@@ -41,7 +41,7 @@ QFont ChartFont(int cellHeight) {
 
 // ---------------------------------------------------------------- back buffer
 
-CBufferedChart::CBufferedChart(const CLoggingDisplay* display, const chart::LoggingView* view, QWidget* parent)
+CBufferedChart::CBufferedChart(const CLoggingDisplay* display, const logchart::LoggingView* view, QWidget* parent)
     : QFrame(parent), m_Display(display), m_View(view) {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -94,7 +94,7 @@ void CBufferedChart::paintEvent(QPaintEvent*) {
 
 // ---------------------------------------------------------------- plots
 
-CPlot::CPlot(const CLoggingDisplay* display, const chart::LoggingView* view, int divisions, int firstSeries,
+CPlot::CPlot(const CLoggingDisplay* display, const logchart::LoggingView* view, int divisions, int firstSeries,
              int seriesCount, Kind kind, QWidget* parent)
     : CBufferedChart(display, view, parent),
       m_Divisions(divisions),
@@ -112,37 +112,37 @@ void CPlot::Render(QPainter& painter, const QSize& size) {
     const int width = size.width();
     const int height = size.height();
     painter.fillRect(QRect(QPoint(0, 0), size), Qt::black);
-    const chart::LoggingView& view = View();
-    const chart::FirstTick first = chart::ComputeFirstTick(view, width);
+    const logchart::LoggingView& view = View();
+    const logchart::FirstTick first = logchart::ComputeFirstTick(view, width);
     if (m_Grid) DrawGrid(painter, first.tickPhase, width, height);
     m_Converted = 0;
     if (Display() == nullptr) return;
 
-    const double min = m_Kind == kPvAxis ? static_cast<double>(view.heightMin) : chart::kMvMin;
-    const double max = m_Kind == kPvAxis ? static_cast<double>(view.heightMax) : chart::kMvMax;
+    const double min = m_Kind == kPvAxis ? static_cast<double>(view.heightMin) : logchart::kMvMin;
+    const double max = m_Kind == kPvAxis ? static_cast<double>(view.heightMax) : logchart::kMvMax;
     std::vector<int> xs;
     std::vector<int> ys;
-    std::vector<chart::ColumnPoints> columns;
+    std::vector<logchart::ColumnPoints> columns;
     QPolygon line;
     Display()->Read([&](const DisplaySeriesData& data) {
-        const chart::IndexRange range =
-            chart::VisibleRange(data.time.data(), data.Count(), first, view.timeInterval, width);
+        const logchart::IndexRange range =
+            logchart::VisibleRange(data.time.data(), data.Count(), first, view.timeInterval, width);
         if (range.Empty()) return;
         const std::size_t count = range.last - range.first + 1;
         m_Converted = count;
         xs.resize(count);
         ys.resize(count);
         for (std::size_t i = 0; i < count; ++i)
-            xs[i] = chart::SampleX(data.time[range.first + i], first, view.timeInterval);
+            xs[i] = logchart::SampleX(data.time[range.first + i], first, view.timeInterval);
         for (int series = m_FirstSeries; series < m_FirstSeries + m_SeriesCount; ++series) {
             const std::vector<double>& values = series == 0 ? data.sp : series == 1 ? data.pv : data.mv;
             for (std::size_t i = 0; i < count; ++i)
-                ys[i] = chart::ValueToY(values[range.first + i], min, max, height, m_Divisions);
+                ys[i] = logchart::ValueToY(values[range.first + i], min, max, height, m_Divisions);
             // Many samples on one pixel column: its first, extremes and
             // last point draw the same picture as all of them.
-            chart::ReduceToColumns(xs.data(), ys.data(), count, columns);
+            logchart::ReduceToColumns(xs.data(), ys.data(), count, columns);
             line.clear();
-            for (const chart::ColumnPoints& c : columns) {
+            for (const logchart::ColumnPoints& c : columns) {
                 line << QPoint(c.x, c.first);
                 if (c.min != c.first) line << QPoint(c.x, c.min);
                 if (c.max != c.min) line << QPoint(c.x, c.max);
@@ -160,7 +160,7 @@ void CPlot::Render(QPainter& painter, const QSize& size) {
             if (!m_Markers) continue;
             // The dots of a column run from its highest to its lowest point.
             const QImage& dot = m_Dots[static_cast<std::size_t>(series)];
-            for (const chart::ColumnPoints& c : columns) {
+            for (const logchart::ColumnPoints& c : columns) {
                 painter.drawImage(c.x - 2, c.min - 2, dot);
                 if (c.max != c.min) {
                     painter.fillRect(QRect(c.x - 2, c.min, 5, c.max - c.min + 1), colour);
@@ -171,31 +171,31 @@ void CPlot::Render(QPainter& painter, const QSize& size) {
     });
 }
 
-CPlotPv::CPlotPv(const CLoggingDisplay* display, const chart::LoggingView* view, QWidget* parent)
-    : CPlot(display, view, chart::kPvDivisions, 0, 2, kPvAxis, parent) {
+CPlotPv::CPlotPv(const CLoggingDisplay* display, const logchart::LoggingView* view, QWidget* parent)
+    : CPlot(display, view, logchart::kPvDivisions, 0, 2, kPvAxis, parent) {
     setObjectName(QStringLiteral("PV Plot"));
 }
 
 void CPlotPv::DrawGrid(QPainter& painter, int tickPhase, int width, int height) {
     painter.setPen(QPen(kGridColour, 1, Qt::SolidLine));
-    for (int y : chart::PvGridRows(height)) painter.drawLine(0, y, width, y);
-    for (int x : chart::GridColumns(width, tickPhase)) painter.drawLine(x, 0, x, height);
+    for (int y : logchart::PvGridRows(height)) painter.drawLine(0, y, width, y);
+    for (int x : logchart::GridColumns(width, tickPhase)) painter.drawLine(x, 0, x, height);
 }
 
-CPlotMv::CPlotMv(const CLoggingDisplay* display, const chart::LoggingView* view, QWidget* parent)
-    : CPlot(display, view, chart::kMvDivisions, 2, 1, kMvAxis, parent) {
+CPlotMv::CPlotMv(const CLoggingDisplay* display, const logchart::LoggingView* view, QWidget* parent)
+    : CPlot(display, view, logchart::kMvDivisions, 2, 1, kMvAxis, parent) {
     setObjectName(QStringLiteral("MV Plot"));
 }
 
 void CPlotMv::DrawGrid(QPainter& painter, int tickPhase, int width, int height) {
     painter.setPen(QPen(kGridColour, 1, Qt::SolidLine));
-    for (int y : chart::MvGridRows(height)) painter.drawLine(0, y, width, y);
-    for (int x : chart::GridColumns(width, tickPhase)) painter.drawLine(x, 0, x, height);
+    for (int y : logchart::MvGridRows(height)) painter.drawLine(0, y, width, y);
+    for (int x : logchart::GridColumns(width, tickPhase)) painter.drawLine(x, 0, x, height);
 }
 
 // ---------------------------------------------------------------- scales
 
-CBar::CBar(const CLoggingDisplay* display, const chart::LoggingView* view, QWidget* parent)
+CBar::CBar(const CLoggingDisplay* display, const logchart::LoggingView* view, QWidget* parent)
     : CBufferedChart(display, view, parent), m_Font(ChartFont(14)) {
     setObjectName(QStringLiteral("PV Bar"));
     setFrameStyle(QFrame::NoFrame);
@@ -208,7 +208,7 @@ void CBar::SetArea(const QRect& rect) {
 
 void CBar::Render(QPainter& painter, const QSize& size) {
     painter.fillRect(QRect(QPoint(0, 0), size), palette().color(QPalette::Button));
-    const int axis = chart::ScaleAxisX(size.width());
+    const int axis = logchart::ScaleAxisX(size.width());
     painter.setPen(QPen(Qt::black, 1));
     painter.drawLine(axis, m_Area.top(), axis, m_Area.top() + m_Area.height());
     painter.setFont(m_Font);
@@ -216,40 +216,40 @@ void CBar::Render(QPainter& painter, const QSize& size) {
 }
 
 void CBar::DrawScale(QPainter& painter, int width) {
-    const chart::LoggingView& view = View();
+    const logchart::LoggingView& view = View();
     DrawTicks(painter, width,
-              chart::PvScaleTicks(m_Area.top(), m_Area.height(), width, view.heightMin, view.heightMax));
+              logchart::PvScaleTicks(m_Area.top(), m_Area.height(), width, view.heightMin, view.heightMax));
 }
 
-void CBar::DrawTicks(QPainter& painter, int width, const std::vector<chart::ScaleTick>& ticks) {
-    const int axis = chart::ScaleAxisX(width);
-    const int boxRight = chart::ScaleLabelRight(width);
+void CBar::DrawTicks(QPainter& painter, int width, const std::vector<logchart::ScaleTick>& ticks) {
+    const int axis = logchart::ScaleAxisX(width);
+    const int boxRight = logchart::ScaleLabelRight(width);
     const QFontMetrics metrics(m_Font);
     const int boxHeight = metrics.height();
     const auto textWidth = [&](const std::string& s) {
         return metrics.horizontalAdvance(QString::fromStdString(s));
     };
-    for (const chart::ScaleTick& tick : ticks) {
+    for (const logchart::ScaleTick& tick : ticks) {
         painter.drawLine(axis - tick.length, tick.y, axis, tick.y);
         if (!tick.labelled) continue;
         const QRect box(0, tick.y - boxHeight / 2, boxRight, boxHeight);
-        const std::string text = chart::ShortenLabel(tick.label, box.width(), textWidth);
+        const std::string text = logchart::ShortenLabel(tick.label, box.width(), textWidth);
         painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter, QString::fromStdString(text));
     }
 }
 
-CBarMv::CBarMv(const CLoggingDisplay* display, const chart::LoggingView* view, QWidget* parent)
+CBarMv::CBarMv(const CLoggingDisplay* display, const logchart::LoggingView* view, QWidget* parent)
     : CBar(display, view, parent) {
     setObjectName(QStringLiteral("MV Bar"));
 }
 
 void CBarMv::DrawScale(QPainter& painter, int width) {
-    DrawTicks(painter, width, chart::MvScaleTicks(m_Area.top(), m_Area.height(), width));
+    DrawTicks(painter, width, logchart::MvScaleTicks(m_Area.top(), m_Area.height(), width));
 }
 
 // ---------------------------------------------------------------- time bar
 
-CTimeBarArea::CTimeBarArea(const CLoggingDisplay* display, const chart::LoggingView* view, QWidget* parent)
+CTimeBarArea::CTimeBarArea(const CLoggingDisplay* display, const logchart::LoggingView* view, QWidget* parent)
     : CBufferedChart(display, view, parent), m_Font(ChartFont(12)) {
     setFrameStyle(QFrame::NoFrame);
 }
@@ -271,7 +271,7 @@ void CTimeBarArea::Render(QPainter& painter, const QSize& size) {
     const QString sample = QDateTime::currentDateTime().toString(QStringLiteral("MM/dd\nHH:mm:ss"));
     const int labelHeight = metrics.boundingRect(QRect(0, 0, 1000, 1000), 0, sample).height();
     const int boxTop = height - 2 - labelHeight;
-    for (const chart::TimeBarTick& tick : chart::TimeBarTicks(View(), width, height, labelHeight, m_Labels)) {
+    for (const logchart::TimeBarTick& tick : logchart::TimeBarTicks(View(), width, height, labelHeight, m_Labels)) {
         painter.drawLine(tick.x, 0, tick.x, tick.bottom);
         if (!tick.labelled) continue;
         const QString text = QString::fromStdString(tick.label);
@@ -286,7 +286,7 @@ void CTimeBarArea::resizeEvent(QResizeEvent* event) {
     if (event->oldSize().width() != event->size().width()) emit resized();
 }
 
-CTimeBar::CTimeBar(const CLoggingDisplay* display, const chart::LoggingView* view, QWidget* parent)
+CTimeBar::CTimeBar(const CLoggingDisplay* display, const logchart::LoggingView* view, QWidget* parent)
     : QWidget(parent), m_Area(new CTimeBarArea(display, view, this)), m_Scroll(new QScrollBar(Qt::Horizontal, this)) {
     setObjectName(QStringLiteral("timeBar"));
     auto* layout = new QVBoxLayout(this);
@@ -302,23 +302,23 @@ CTimeBar::CTimeBar(const CLoggingDisplay* display, const chart::LoggingView* vie
 int CTimeBar::ClientWidth() const { return m_Area->contentsRect().width(); }
 
 void CTimeBar::SetRange(float left, float right) {
-    const chart::ScrollBarState state = chart::ScrollBarFor(left, right, ClientWidth());
+    const logchart::ScrollBarState state = logchart::ScrollBarFor(left, right, ClientWidth());
     const QSignalBlocker block(m_Scroll);
     m_Scroll->setRange(0, state.max - state.page);
     m_Scroll->setPageStep(state.page);
-    m_Scroll->setSingleStep(chart::kTickPixels);
+    m_Scroll->setSingleStep(logchart::kTickPixels);
     m_Scroll->setValue(state.pos);
     m_Scroll->setSliderPosition(state.pos);
 }
 
 void CTimeBar::OnAction(int action) {
-    chart::ScrollCode code = chart::ScrollCode::kOther;
+    logchart::ScrollCode code = logchart::ScrollCode::kOther;
     switch (action) {
-    case QAbstractSlider::SliderSingleStepSub: code = chart::ScrollCode::kLineLeft; break;
-    case QAbstractSlider::SliderSingleStepAdd: code = chart::ScrollCode::kLineRight; break;
-    case QAbstractSlider::SliderPageStepSub: code = chart::ScrollCode::kPageLeft; break;
-    case QAbstractSlider::SliderPageStepAdd: code = chart::ScrollCode::kPageRight; break;
-    case QAbstractSlider::SliderMove: code = chart::ScrollCode::kThumbTrack; break;
+    case QAbstractSlider::SliderSingleStepSub: code = logchart::ScrollCode::kLineLeft; break;
+    case QAbstractSlider::SliderSingleStepAdd: code = logchart::ScrollCode::kLineRight; break;
+    case QAbstractSlider::SliderPageStepSub: code = logchart::ScrollCode::kPageLeft; break;
+    case QAbstractSlider::SliderPageStepAdd: code = logchart::ScrollCode::kPageRight; break;
+    case QAbstractSlider::SliderMove: code = logchart::ScrollCode::kThumbTrack; break;
     default: break;
     }
     emit scrollRequested(static_cast<int>(code), m_Scroll->sliderPosition());

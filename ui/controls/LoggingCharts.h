@@ -34,7 +34,7 @@ namespace varnex::ui {
 class CBufferedChart : public QFrame {
     Q_OBJECT
 public:
-    CBufferedChart(const CLoggingDisplay* display, const chart::LoggingView* view, QWidget* parent);
+    CBufferedChart(const CLoggingDisplay* display, const logchart::LoggingView* view, QWidget* parent);
 
     // Repaints when the picture may have changed (view, size, series length).
     void Refresh();
@@ -52,7 +52,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
     const CLoggingDisplay* Display() const { return m_Display; }
-    const chart::LoggingView& View() const { return *m_View; }
+    const logchart::LoggingView& View() const { return *m_View; }
 
 private:
     struct Key {
@@ -68,7 +68,7 @@ private:
     Key CurrentKey() const;
 
     const CLoggingDisplay* m_Display;
-    const chart::LoggingView* m_View;
+    const logchart::LoggingView* m_View;
     QImage m_Buffer;
     Key m_Built;
     bool m_HaveBuffer = false;
@@ -83,7 +83,7 @@ class CPlot : public CBufferedChart {
 public:
     enum Kind { kPvAxis = 0, kMvAxis = 1 };
     // Series numbers: 0 SP, 1 PV, 2 MV.
-    CPlot(const CLoggingDisplay* display, const chart::LoggingView* view, int divisions, int firstSeries,
+    CPlot(const CLoggingDisplay* display, const logchart::LoggingView* view, int divisions, int firstSeries,
           int seriesCount, Kind kind, QWidget* parent);
 
     void SetGrid(bool on) { m_Grid = on; }
@@ -109,7 +109,7 @@ private:
 class CPlotPv : public CPlot {
     Q_OBJECT
 public:
-    CPlotPv(const CLoggingDisplay* display, const chart::LoggingView* view, QWidget* parent);
+    CPlotPv(const CLoggingDisplay* display, const logchart::LoggingView* view, QWidget* parent);
 
 protected:
     void DrawGrid(QPainter& painter, int tickPhase, int width, int height) override;
@@ -118,7 +118,7 @@ protected:
 class CPlotMv : public CPlot {
     Q_OBJECT
 public:
-    CPlotMv(const CLoggingDisplay* display, const chart::LoggingView* view, QWidget* parent);
+    CPlotMv(const CLoggingDisplay* display, const logchart::LoggingView* view, QWidget* parent);
 
 protected:
     void DrawGrid(QPainter& painter, int tickPhase, int width, int height) override;
@@ -129,7 +129,7 @@ protected:
 class CBar : public CBufferedChart {
     Q_OBJECT
 public:
-    CBar(const CLoggingDisplay* display, const chart::LoggingView* view, QWidget* parent);
+    CBar(const CLoggingDisplay* display, const logchart::LoggingView* view, QWidget* parent);
     // The area of the scale: from rect's top to its bottom.
     void SetArea(const QRect& rect);
     QRect Area() const { return m_Area; }
@@ -137,7 +137,7 @@ public:
 protected:
     void Render(QPainter& painter, const QSize& size) override;
     virtual void DrawScale(QPainter& painter, int width);
-    void DrawTicks(QPainter& painter, int width, const std::vector<chart::ScaleTick>& ticks);
+    void DrawTicks(QPainter& painter, int width, const std::vector<logchart::ScaleTick>& ticks);
 
     QRect m_Area;
     QFont m_Font;
@@ -147,7 +147,7 @@ protected:
 class CBarMv : public CBar {
     Q_OBJECT
 public:
-    CBarMv(const CLoggingDisplay* display, const chart::LoggingView* view, QWidget* parent);
+    CBarMv(const CLoggingDisplay* display, const logchart::LoggingView* view, QWidget* parent);
 
 protected:
     void DrawScale(QPainter& painter, int width) override;
@@ -157,7 +157,7 @@ protected:
 class CTimeBarArea : public CBufferedChart {
     Q_OBJECT
 public:
-    CTimeBarArea(const CLoggingDisplay* display, const chart::LoggingView* view, QWidget* parent);
+    CTimeBarArea(const CLoggingDisplay* display, const logchart::LoggingView* view, QWidget* parent);
     void SetLabels(bool on);
     bool Labels() const { return m_Labels; }
 
@@ -177,7 +177,7 @@ private:
 class CTimeBar : public QWidget {
     Q_OBJECT
 public:
-    CTimeBar(const CLoggingDisplay* display, const chart::LoggingView* view, QWidget* parent);
+    CTimeBar(const CLoggingDisplay* display, const logchart::LoggingView* view, QWidget* parent);
 
     // Sets the scroll bar for the window's left and right edge.
     void SetRange(float left, float right);
@@ -190,7 +190,7 @@ public:
     QScrollBar* ScrollBar() const { return m_Scroll; }
 
 signals:
-    // The user scrolled: a chart::ScrollCode and the thumb position.
+    // The user scrolled: a logchart::ScrollCode and the thumb position.
     void scrollRequested(int code, int thumbPosition);
     // The drawing's width changed.
     void sizeChanged();

@@ -328,8 +328,8 @@ bool CLoggingDlg::SaveFiles(const std::string& workFolder, const std::string& pr
 // ---------------------------------------------------------------- time axis
 
 void CLoggingDlg::ResetTimeAxis() {
-    m_View.rightEdge = chart::RightEdge(m_View.nowTime, m_View.startTime, m_View.timeInterval);
-    m_View.leftEdge = chart::LiveLeftEdgeFromZero(m_View.rightEdge, m_Charts->TimeBar()->ClientWidth());
+    m_View.rightEdge = logchart::RightEdge(m_View.nowTime, m_View.startTime, m_View.timeInterval);
+    m_View.leftEdge = logchart::LiveLeftEdgeFromZero(m_View.rightEdge, m_Charts->TimeBar()->ClientWidth());
     m_View.scrolled = false;
     m_Charts->TimeBar()->SetRange(m_View.leftEdge, m_View.rightEdge);
     m_Charts->MarkDirty();
@@ -342,14 +342,14 @@ void CLoggingDlg::RefreshCharts() {
 
 void CLoggingDlg::OnTimer() {
     m_View.nowTime = m_Run->Clock().CalendarSeconds();
-    m_View.rightEdge = chart::RightEdge(m_View.nowTime, m_View.startTime, m_View.timeInterval);
+    m_View.rightEdge = logchart::RightEdge(m_View.nowTime, m_View.startTime, m_View.timeInterval);
     if (!m_View.scrolled)
-        m_View.leftEdge = chart::LiveLeftEdge(m_View.rightEdge, m_Charts->TimeBar()->ClientWidth());
+        m_View.leftEdge = logchart::LiveLeftEdge(m_View.rightEdge, m_Charts->TimeBar()->ClientWidth());
     RefreshCharts();
 }
 
 void CLoggingDlg::OnScroll(int code, int thumbPosition) {
-    const chart::ScrollResult r = chart::Scroll(static_cast<chart::ScrollCode>(code), thumbPosition, m_View.leftEdge,
+    const logchart::ScrollResult r = logchart::Scroll(static_cast<logchart::ScrollCode>(code), thumbPosition, m_View.leftEdge,
                                                 m_View.rightEdge, m_Charts->TimeBar()->ClientWidth());
     if (!r.changed) {
         m_Charts->TimeBar()->SetRange(m_View.leftEdge, m_View.rightEdge);
@@ -362,7 +362,7 @@ void CLoggingDlg::OnScroll(int code, int thumbPosition) {
 
 void CLoggingDlg::OnTimeBarResized() {
     const int width = m_Charts->TimeBar()->ClientWidth();
-    const chart::ScrollResult r =
+    const logchart::ScrollResult r =
         logpage::KeepRightEnd(m_View.leftEdge, m_View.rightEdge, m_View.scrolled, m_TimeBarWidth, width);
     m_TimeBarWidth = width;
     m_View.leftEdge = r.leftEdge;
@@ -476,9 +476,9 @@ void CLoggingDlg::FinishRun() {
     m_State = RunState::kIdle;
     // The last samples stay in view.
     m_View.nowTime = m_Run->Clock().CalendarSeconds();
-    m_View.rightEdge = chart::RightEdge(m_View.nowTime, m_View.startTime, m_View.timeInterval);
+    m_View.rightEdge = logchart::RightEdge(m_View.nowTime, m_View.startTime, m_View.timeInterval);
     if (!m_View.scrolled)
-        m_View.leftEdge = chart::LiveLeftEdge(m_View.rightEdge, m_Charts->TimeBar()->ClientWidth());
+        m_View.leftEdge = logchart::LiveLeftEdge(m_View.rightEdge, m_Charts->TimeBar()->ClientWidth());
     RefreshCharts();
     const bool modelReady = m_ModelButton->isEnabled();
     const int shown = m_LastPhase;

@@ -64,7 +64,7 @@ public:
     RunState State() const { return m_State; }
     int LastPhase() const { return m_LastPhase; }
     bool LogFileLoaded() const { return m_LogLoaded; }
-    const chart::LoggingView& View() const { return m_View; }
+    const logchart::LoggingView& View() const { return m_View; }
     CLoggingRun& Run() { return *m_Run; }
     bool TimerActive() const { return m_Timer.isActive(); }
 
@@ -135,7 +135,7 @@ private:
     void OnTimeBarResized();
 
     std::unique_ptr<CLoggingRun> m_Run;
-    chart::LoggingView m_View;
+    logchart::LoggingView m_View;
     QTimer m_Timer;
     RunState m_State = RunState::kIdle;
     bool m_StopAfterStart = false;

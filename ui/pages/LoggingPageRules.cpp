@@ -156,10 +156,10 @@ std::string SetPointText(double value, int decimals) {
 
 // ---------------------------------------------------------------- time bar size
 
-chart::ScrollResult KeepRightEnd(float leftEdge, float rightEdge, bool scrolled, int oldWidth, int newWidth) {
-    chart::ScrollResult r;
+logchart::ScrollResult KeepRightEnd(float leftEdge, float rightEdge, bool scrolled, int oldWidth, int newWidth) {
+    logchart::ScrollResult r;
     r.changed = true;
-    const float liveLeft = chart::LiveLeftEdge(rightEdge, newWidth);
+    const float liveLeft = logchart::LiveLeftEdge(rightEdge, newWidth);
     if (!scrolled) {
         r.leftEdge = liveLeft;
         return r;

@@ -108,7 +108,7 @@ std::string SetPointText(double value, int decimals);
 
 // After the time bar's width changed: the live end stays in view when it
 // was; a scrolled window keeps its right end. The left edge never goes below 0.
-chart::ScrollResult KeepRightEnd(float leftEdge, float rightEdge, bool scrolled, int oldWidth, int newWidth);
+logchart::ScrollResult KeepRightEnd(float leftEdge, float rightEdge, bool scrolled, int oldWidth, int newWidth);
 
 // ---- loaded log files
 
