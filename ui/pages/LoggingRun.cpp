@@ -45,9 +45,8 @@ CLoggingRun::CLoggingRun(LoggingLine line, QObject* parent)
 }
 
 CLoggingRun::~CLoggingRun() {
-    // Operations still queued run first; then the thread ends.
-    Post([] {});
-    m_Thread.quit();
+    // Operations still queued run first; the last one ends the thread.
+    Post([this] { m_Thread.quit(); });
     m_Thread.wait();
     // A run still going ends here, with the controller left safe.
     m_Manager.reset();
