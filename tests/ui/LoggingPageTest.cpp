@@ -449,6 +449,19 @@ private slots:
         QCOMPARE(m_Window->CurrentPage(), int(project::kPageSettings));
     }
 
+    // Guards against a page that goes away with its run (the program ends)
+    // and leaves the oven heating or AT running.
+    void pageDestroyedDuringARunLeavesTheControllerSafe() {
+        ControllerKnown(true);
+        CLoggingDlg* page = OpenPage();
+        m_Ui.answers.push_back(project::kAnswerOk);
+        page->StartButton()->click();
+        QVERIFY(WaitForPhase(*page, LOGGING_PHASE_AT));
+        QVERIFY(m_Line->controller.Snapshot().atRunning);
+        m_Window.reset();
+        ExpectControllerSafe(true);
+    }
+
     void failedStartShowsItsMessage_data() {
         QTest::addColumn<QString>("model");
         QTest::addColumn<QString>("tcType");
