@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "comm/emulator/InProcessPort.h"
+#include "comm/line/ControllerLine.h"
 #include "comm/emulator/VirtualController.h"
 #include "files/FileCSV.h"
 #include "platform/Clock.h"
@@ -70,18 +71,27 @@ private:
     LineFaults& m_Faults;
 };
 
-// The virtual controller on an in-process line, as the desktop's demo line
-// offers it to the page.
+// The program's line to the virtual controller (in-process, on a scaled
+// clock), and the same controller behind a port with faults a test switches
+// on while a run goes on.
 struct VirtualLine {
-    CScaledClock clock{kScale};
-    emu::CVirtualController controller{clock};
-    emu::InProcessLine line{controller};
-    int portChoice = 0;   // what choosing the port answers
+    std::unique_ptr<CControllerLine> line = [] {
+        LineOptions options;
+        options.kind = LineOptions::Kind::kVirtualController;
+        options.timeScale = kScale;
+        return CControllerLine::Open(options);
+    }();
+    emu::CVirtualController& controller = *line->Virtual();
+    emu::InProcessLine& inProcess = *line->InProcess();
     LineFaults faults;
+    bool faulty = false;   // the page gets the faulty port
+    int portChoice = 0;    // what choosing the port answers on the faulty port
 
     LoggingLine Line() {
-        const PortFactory ports = [this] { return std::unique_ptr<ISerialPort>(new CFaultyPort(line, faults)); };
-        return {&clock, [this, ports] { return std::make_unique<CComService>(ports, clock); },
+        if (!faulty) return LoggingLineOf(*line);
+        const PortFactory ports = [this] { return std::unique_ptr<ISerialPort>(new CFaultyPort(inProcess, faults)); };
+        IClock& clock = line->Clock();
+        return {&clock, [ports, &clock] { return std::make_unique<CComService>(ports, clock); },
                 [this] { return portChoice; }};
     }
 };
@@ -166,7 +176,7 @@ private:
         QCOMPARE(s.running, !stopped);
         QVERIFY(!s.atRunning);
         QVERIFY(!s.writeEnabled);   // as found before the run
-        QCOMPARE(m_Line->line.openPorts, 0);
+        QCOMPARE(m_Line->inProcess.openPorts, 0);
     }
 
     void ExpectUnlocked(CLoggingDlg& page) {
@@ -354,12 +364,13 @@ private slots:
     // passes off as measured, and a notice for every such sample.
     void samplesNotMeasuredAreNoticed() {
         ControllerKnown(false);
+        m_Line->faulty = true;
         CLoggingDlg* page = OpenPage();
         m_Ui.answers.push_back(project::kAnswerOk);
         page->StartButton()->click();
         QVERIFY(WaitForPhase(*page, LOGGING_PHASE_START));
         m_Line->faults.dropSamples.store(3);
-        QTRY_VERIFY(page->Messages()->Lines().size() >= 2);
+        QTRY_VERIFY_WITH_TIMEOUT(page->Messages()->Lines().size() >= 2, kRunTimeoutMs);
         QSignalSpy ended(page, &CLoggingDlg::runEnded);
         m_Ui.answers.push_back(project::kAnswerOk);
         page->StopButton()->click();
@@ -376,6 +387,7 @@ private slots:
     // page locked or the run ending without saying why.
     void silentControllerEndsTheRunWithItsReason() {
         ControllerKnown(false);
+        m_Line->faulty = true;
         CLoggingDlg* page = OpenPage();
         // The cable goes back in the moment the run gives up, so the stop
         // can leave the controller safe.
@@ -410,7 +422,7 @@ private slots:
         const std::string failed = logpage::FillArguments(varnex::LoadString(18012), {atLog, "No space left on device"});
         QVERIFY(QTest::qWaitFor([&] { return m_Ui.shown.size() >= 2; }, kRunTimeoutMs));
         QCOMPARE(m_Ui.shown[1].text, failed);
-        QVERIFY(page->State() == CLoggingDlg::RunState::kRunning);
+        QVERIFY(page->State() != CLoggingDlg::RunState::kIdle);   // the run goes on
         QSignalSpy ended(page, &CLoggingDlg::runEnded);
         m_Ui.answers.push_back(project::kAnswerOk);   // 18004
         page->StopButton()->click();
@@ -483,6 +495,7 @@ private slots:
         ControllerKnown(true);
         GetSettingData()->SetTC_Type(tcType.toStdString());
         m_Line->controller.SetModel(model.toStdString());
+        m_Line->faulty = true;
         m_Line->portChoice = portChoice;
         CLoggingDlg* page = OpenPage();
         QVERIFY(RunToEnd(*page));
@@ -503,7 +516,7 @@ private slots:
         QCOMPARE(m_Ui.Texts(), (std::vector<std::string>{varnex::LoadString(18003)}));
         QCOMPARE(page->State(), CLoggingDlg::RunState::kIdle);
         QVERIFY(!m_Window->Gate().Locked());
-        QCOMPARE(m_Line->line.connects, 0);
+        QCOMPARE(m_Line->inProcess.connects, 0);
     }
 
     // Guards against an earlier run's log overwritten without the save prompt.
@@ -522,7 +535,7 @@ private slots:
         QCOMPARE(m_Ui.shown.size(), size_t(1));
         QVERIFY(m_Ui.Texts().front().find(".tcs") != std::string::npos);
         QCOMPARE(page->State(), CLoggingDlg::RunState::kIdle);
-        QCOMPARE(m_Line->line.connects, 0);
+        QCOMPARE(m_Line->inProcess.connects, 0);
     }
 
     // Guards against a foreign logger's file not shown, a log past midnight

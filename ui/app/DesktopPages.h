@@ -6,11 +6,17 @@
 #include "ui/shell/PageHost.h"
 #include "ui/shell/Screenshots.h"
 
-namespace varnex {
-class CControllerLine;
-}
+#include "comm/line/ControllerLine.h"
 
 namespace varnex::ui {
+
+// The program's line to the controller: the serial port chosen in the port
+// settings, else the cable's; with VARNEX_VIRTUAL=<time scale> in the
+// environment the virtual controller in-process, its experiments running
+// that many times faster than real time (a demonstration without a
+// controller). A value that is not a number is reported on stderr and the
+// serial port is used.
+LineOptions DesktopLineOptions();
 
 // The pages of the workflow; an index without a maker shows a placeholder.
 // `line` is the program's line to the controller; it outlives the pages.

@@ -32,9 +32,10 @@ int main(int argc, char** argv) {
     const std::string programFolder = varnex::ExecutableFolder();
     if (!program.InitInstance(arguments, programFolder)) return 1;
     // The line to the controller: the serial port chosen in the port settings,
-    // else the cable's.
+    // else the cable's (or the virtual controller, see DesktopLineOptions).
     std::string error;
-    const std::unique_ptr<varnex::CControllerLine> line = varnex::CControllerLine::Open(varnex::LineOptions(), &error);
+    const std::unique_ptr<varnex::CControllerLine> line =
+        varnex::CControllerLine::Open(varnex::ui::DesktopLineOptions(), &error);
     if (!line) {
         std::fprintf(stderr, "varnex: %s\n", error.c_str());
         return 1;

@@ -32,6 +32,14 @@ private:
     bool m_Measured = true;
 };
 
+LoggingLine LoggingLineOf(CControllerLine& line) {
+    LoggingLine run;
+    run.clock = &line.Clock();
+    run.makeService = line.ServiceFactory();
+    run.selectPort = [&line] { return line.SelectPort(); };
+    return run;
+}
+
 CLoggingRun::CLoggingRun(LoggingLine line, QObject* parent)
     : QObject(parent), m_Line(std::move(line)), m_Relay(std::make_unique<Relay>(*this)) {
     qRegisterMetaType<LogWriteEvent>();

@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 
+#include "comm/line/ControllerLine.h"
 #include "logging/LoggingManager.h"
 
 Q_DECLARE_METATYPE(LogWriteEvent)
@@ -34,6 +35,10 @@ struct LoggingLine {
     ComServiceFactory makeService;            // the run's service
     std::function<int()> selectPort;          // chooses the port before the run: 0 or a failure code
 };
+
+// A run on the program's line: its experiment clock, its services and its
+// port choice. The line must outlive the run.
+LoggingLine LoggingLineOf(CControllerLine& line);
 
 class CLoggingRun : public QObject {
     Q_OBJECT
