@@ -18,7 +18,8 @@ for shot in main_settings main_locked menu_file menu_communication menu_help por
             dialog_save_project dialog_open_project message_3000_save_changes message_3003_second_instance \
             message_3004_open_failed message_3005_save_failed message_3006_replace \
             settings_from_controller settings_message_13002_ask_read settings_message_13005_refused \
-            progress_read_settings progress_model_run; do
+            progress_read_settings progress_model_run \
+            logging_log_file logging_graph_settings logging_run_at logging_run_end; do
     [ -s "$dir/shots/$shot.png" ] || fail "no $shot.png"
     head -c 8 "$dir/shots/$shot.png" | od -An -c | grep -q 'P   N   G' || fail "$shot.png is not a PNG"
     grep -q "/$shot.png\$" "$dir/out" || fail "$shot.png not listed"

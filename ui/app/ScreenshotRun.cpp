@@ -64,8 +64,11 @@ int RunScreenshots(int argc, char** argv) {
     }
     // The virtual controller in-process: the pages read and write a
     // controller without any device.
+    // Its experiment runs 500 times faster than real time, so the pictures
+    // of a whole logging run take seconds.
     LineOptions lineOptions;
     lineOptions.kind = LineOptions::Kind::kVirtualController;
+    lineOptions.timeScale = 500.0;
     std::string lineError;
     const std::unique_ptr<CControllerLine> line = CControllerLine::Open(lineOptions, &lineError);
     if (!line) {

@@ -393,10 +393,14 @@ void CLoggingDlg::OnStart() {
                                           MessageButtons::OkCancel) == project::kAnswerOk;
     // The entries are read after the boxes: a value typed before START counts.
     if (go) CommitRunInputs();
-    go = go && GetSettingData()->GetSP_Rising() != 0.0 && m_State == RunState::kIdle;
     m_Busy = false;
-    if (!go) return;
+    if (go) StartRun();
+}
 
+bool CLoggingDlg::StartRun() {
+    if (m_State != RunState::kIdle || GetSettingData()->GetTC_Type().empty() ||
+        GetSettingData()->GetSP_Rising() == 0.0)
+        return false;
     m_State = RunState::kStarting;
     m_StopAfterStart = false;
     m_EndError = 0;
@@ -410,6 +414,7 @@ void CLoggingDlg::OnStart() {
     m_View.startTime = m_View.nowTime = m_Run->Clock().CalendarSeconds();
     ResetTimeAxis();
     m_Run->Start();
+    return true;
 }
 
 void CLoggingDlg::OnStarted(int step, int code) {

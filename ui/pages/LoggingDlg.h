@@ -57,6 +57,10 @@ public:
     using LogFileChooser = std::function<bool(QWidget* parent, QString& path)>;
     void SetLogFileChooser(LogFileChooser chooser);
 
+    // Starts a run without the questions of START (the save prompt and
+    // 18003); false when the page cannot start one now.
+    bool StartRun();
+
     // Loads and shows a log file (Browse's work after the dialog): false
     // with message 18000 when it cannot be read or holds no record.
     bool ShowLogFile(const QString& path);
@@ -87,6 +91,9 @@ public:
     CMessageArea* Messages() const { return m_Messages; }
 
 public slots:
+    // The one-second timer's work: "now" from the run's clock, the time
+    // axis at the live end unless scrolled, the charts repainted.
+    void OnTimer();
     void OnStart();
     void OnStop();
     void OnSkip();
@@ -130,7 +137,6 @@ private:
     // in the message area; the reason of an error end in a box.
     void ReportRunEnd();
     void Notice(const std::string& text);
-    void OnTimer();
     void OnScroll(int code, int thumbPosition);
     void OnTimeBarResized();
 

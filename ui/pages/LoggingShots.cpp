@@ -1,10 +1,13 @@
 #include "ui/pages/LoggingShots.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 
 #include "store/Store.h"
 #include "tuning/PageGate.h"
@@ -55,9 +58,66 @@ QImage OnLoggingPage(ShotContext& c, const std::function<QImage(CLoggingDlg&)>& 
     return image;
 }
 
+// Processes events until `done` or `ms` of real time have passed.
+bool WaitFor(const std::function<bool()>& done, int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms) return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// The store's fields a run on the virtual controller changes for the
+// pictures, kept to be put back.
+struct RunShots {
+    bool started = false;
+    bool ended = false;
+    int highest = 0;
+    int before = 0;
+    std::string tcType;
+    int sensorType = 5, tempUnit = 0;
+    float heightMin = 0.0f, heightMax = 1300.0f;
+    int timeInterval = 1;
+    bool at = true, stopControl = true;
+    double spAt = 0.0, spStart = 0.0, spRising = 0.0;
+    QMetaObject::Connection endedConnection;
+
+    void Keep(const CSettingData& s) {
+        tcType = s.GetTC_Type();
+        sensorType = s.GetSensor_Type();
+        tempUnit = s.GetTemp_Unit();
+        heightMin = s.GetHeightMin();
+        heightMax = s.GetHeightMax();
+        timeInterval = s.GetTimeInterval();
+        at = s.GetATDataFlg();
+        stopControl = s.GetStopControl();
+        spAt = s.GetSP_AT();
+        spStart = s.GetSP_Start();
+        spRising = s.GetSP_Rising();
+    }
+    void PutBack(CSettingData& s) const {
+        s.SetTC_Type(tcType);
+        s.SetSensor_Type(sensorType);
+        s.SetTemp_Unit(tempUnit);
+        s.SetHeightMin(heightMin);
+        s.SetHeightMax(heightMax);
+        s.SetTimeInterval(timeInterval);
+        s.SetATDataFlg(at);
+        s.SetStopControl(stopControl);
+        s.SetSP_AT(spAt);
+        s.SetSP_Start(spStart);
+        s.SetSP_Rising(spRising);
+        s.SetModified(false);
+    }
+};
+
+constexpr int kPhaseWaitMs = 60000;
+
 }  // namespace
 
-void AddLoggingShots(CShotRegistry& registry) {
+void AddLoggingShots(CShotRegistry& registry, CControllerLine& line) {
     registry.Add("logging_log_file", [](ShotContext& c) {
         return OnLoggingPage(c, [&c](CLoggingDlg& page) {
             QTemporaryDir folder;
@@ -86,6 +146,61 @@ void AddLoggingShots(CShotRegistry& registry) {
             s.SetModified(false);
             return image;
         });
+    });
+    // A whole run on the virtual controller: the window in each phase and
+    // after the end. The first picture starts the run, the last one puts
+    // the window and the store back.
+    auto run = std::make_shared<RunShots>();
+    const auto page = [](ShotContext& c) {
+        return qobject_cast<CLoggingDlg*>(c.window.PageAt(project::kPageLogging));
+    };
+    // Waits for `phase` and `afterMs` of real time more, then takes the window.
+    const auto phaseShot = [run, page](ShotContext& c, int phase, int afterMs) {
+        CLoggingDlg* p = page(c);
+        if (!run->started || p == nullptr) return QImage();
+        if (!WaitFor([&] { return p->LastPhase() >= phase || run->ended; }, kPhaseWaitMs) || run->ended)
+            return QImage();
+        WaitFor([] { return false; }, afterMs);
+        p->OnTimer();
+        return GrabWidget(c.window);
+    };
+    registry.Add("logging_run_at", [run, page, phaseShot, &line](ShotContext& c) {
+        if (!line.IsVirtual()) return QImage();
+        CSettingData& s = *GetSettingData();
+        run->Keep(s);
+        run->before = c.window.CurrentPage();
+        run->highest = c.window.Gate().HighestPage();
+        s.SetTC_Type(line.Virtual()->Model());
+        s.SetSensor_Type(5);
+        s.SetTemp_Unit(0);
+        s.SetHeightMin(0.0f);
+        s.SetHeightMax(200.0f);
+        s.SetTimeInterval(10);
+        s.SetATDataFlg(true);
+        s.SetStopControl(true);
+        s.SetSP_AT(100.0);
+        s.SetSP_Start(100.0);
+        s.SetSP_Rising(150.0);
+        c.window.Gate().RaiseHighestPage(project::kPageLogging);
+        c.window.SwitchPage(run->before, project::kPageLogging, project::kActivateTabClicked);
+        CLoggingDlg* p = page(c);
+        if (p == nullptr) return QImage();
+        run->endedConnection = QObject::connect(p, &CLoggingDlg::runEnded, [run] { run->ended = true; });
+        run->started = p->StartRun();
+        return phaseShot(c, 1, 400);
+    });
+    registry.Add("logging_run_start", [phaseShot](ShotContext& c) { return phaseShot(c, 2, 20); });
+    registry.Add("logging_run_rising", [phaseShot](ShotContext& c) { return phaseShot(c, 3, 900); });
+    registry.Add("logging_run_end", [run, page](ShotContext& c) {
+        if (!run->started) return QImage();
+        WaitFor([&] { return run->ended; }, kPhaseWaitMs);
+        CLoggingDlg* p = page(c);
+        QImage image = run->ended && p != nullptr ? GrabWidget(c.window) : QImage();
+        QObject::disconnect(run->endedConnection);
+        run->PutBack(*GetSettingData());
+        c.window.SwitchPage(project::kPageLogging, run->before, project::kActivateTabClicked);
+        c.window.Gate().SetHighestPage(run->highest);
+        return image;
     });
     registry.Add("logging_graph_settings", [](ShotContext& c) {
         const CSettingData& s = *GetSettingData();

@@ -3,10 +3,13 @@
 // log file, the graph settings dialog, and the page during a run on the
 // virtual controller in each phase and after it.
 
+#include "comm/line/ControllerLine.h"
 #include "ui/shell/Screenshots.h"
 
 namespace varnex::ui {
 
-void AddLoggingShots(CShotRegistry& registry);
+// `line` is the line the window's logging page runs on; the run's pictures
+// are taken only when it is the virtual controller.
+void AddLoggingShots(CShotRegistry& registry, CControllerLine& line);
 
 }  // namespace varnex::ui
