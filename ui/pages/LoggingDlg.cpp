@@ -341,6 +341,7 @@ void CLoggingDlg::RefreshCharts() {
 }
 
 void CLoggingDlg::OnTimer() {
+    if (m_State == RunState::kIdle) return;   // a loaded log keeps its own "now"
     m_View.nowTime = m_Run->Clock().CalendarSeconds();
     m_View.rightEdge = logchart::RightEdge(m_View.nowTime, m_View.startTime, m_View.timeInterval);
     if (!m_View.scrolled)
