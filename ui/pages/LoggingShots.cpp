@@ -9,7 +9,9 @@
 #include <fstream>
 #include <memory>
 
+#include "files/SettingFiles.h"
 #include "store/Store.h"
+#include "tuning/SettingsStep.h"
 #include "tuning/PageGate.h"
 #include "ui/pages/LoggingDlg.h"
 #include "ui/pages/LoggingGraphSettingDlg.h"
@@ -69,47 +71,29 @@ bool WaitFor(const std::function<bool()>& done, int ms) {
     return true;
 }
 
-// The store's fields a run on the virtual controller changes for the
-// pictures, kept to be put back.
+// What the run's pictures change and put back: the store's Set and
+// Log_condition groups (kept as their files in a folder of their own), the
+// page shown and the gate.
 struct RunShots {
     bool started = false;
     bool ended = false;
     int highest = 0;
     int before = 0;
-    std::string tcType;
-    int sensorType = 5, tempUnit = 0;
-    float heightMin = 0.0f, heightMax = 1300.0f;
-    int timeInterval = 1;
-    bool at = true, stopControl = true;
-    double spAt = 0.0, spStart = 0.0, spRising = 0.0;
+    bool modified = false;
+    std::unique_ptr<QTemporaryDir> kept;
     QMetaObject::Connection endedConnection;
 
-    void Keep(const CSettingData& s) {
-        tcType = s.GetTC_Type();
-        sensorType = s.GetSensor_Type();
-        tempUnit = s.GetTemp_Unit();
-        heightMin = s.GetHeightMin();
-        heightMax = s.GetHeightMax();
-        timeInterval = s.GetTimeInterval();
-        at = s.GetATDataFlg();
-        stopControl = s.GetStopControl();
-        spAt = s.GetSP_AT();
-        spStart = s.GetSP_Start();
-        spRising = s.GetSP_Rising();
+    bool Keep() {
+        kept = std::make_unique<QTemporaryDir>();
+        modified = GetSettingData()->GetModified();
+        const std::string folder = kept->path().toStdString();
+        return kept->isValid() && CSet().SaveData(folder, "shot") && CLog_condition().SaveData(folder, "shot");
     }
-    void PutBack(CSettingData& s) const {
-        s.SetTC_Type(tcType);
-        s.SetSensor_Type(sensorType);
-        s.SetTemp_Unit(tempUnit);
-        s.SetHeightMin(heightMin);
-        s.SetHeightMax(heightMax);
-        s.SetTimeInterval(timeInterval);
-        s.SetATDataFlg(at);
-        s.SetStopControl(stopControl);
-        s.SetSP_AT(spAt);
-        s.SetSP_Start(spStart);
-        s.SetSP_Rising(spRising);
-        s.SetModified(false);
+    void PutBack() {
+        const std::string folder = kept->path().toStdString();
+        CSet().LoadData(folder, "shot");
+        CLog_condition().LoadData(folder, "shot");
+        GetSettingData()->SetModified(modified);
     }
 };
 
@@ -165,14 +149,18 @@ void AddLoggingShots(CShotRegistry& registry, CControllerLine& line) {
         return GrabWidget(c.window);
     };
     registry.Add("logging_run_at", [run, page, phaseShot, &line](ShotContext& c) {
-        if (!line.IsVirtual()) return QImage();
-        CSettingData& s = *GetSettingData();
-        run->Keep(s);
+        if (!line.IsVirtual() || !run->Keep()) return QImage();
         run->before = c.window.CurrentPage();
         run->highest = c.window.Gate().HighestPage();
-        s.SetTC_Type(line.Virtual()->Model());
-        s.SetSensor_Type(5);
-        s.SetTemp_Unit(0);
+        // The settings read from the controller as the settings page does,
+        // the oven at room temperature whatever earlier pictures did with it.
+        line.Virtual()->PlaceProcess(25.0, 0.0);
+        if (!tuning::ReadControllerSettings(line).Ok()) {
+            run->PutBack();
+            run->kept.reset();
+            return QImage();
+        }
+        CSettingData& s = *GetSettingData();
         s.SetHeightMin(0.0f);
         s.SetHeightMax(200.0f);
         s.SetTimeInterval(10);
@@ -192,12 +180,12 @@ void AddLoggingShots(CShotRegistry& registry, CControllerLine& line) {
     registry.Add("logging_run_start", [phaseShot](ShotContext& c) { return phaseShot(c, 2, 20); });
     registry.Add("logging_run_rising", [phaseShot](ShotContext& c) { return phaseShot(c, 3, 900); });
     registry.Add("logging_run_end", [run, page](ShotContext& c) {
-        if (!run->started) return QImage();
-        WaitFor([&] { return run->ended; }, kPhaseWaitMs);
+        if (!run->kept) return QImage();
+        if (run->started) WaitFor([&] { return run->ended; }, kPhaseWaitMs);
         CLoggingDlg* p = page(c);
         QImage image = run->ended && p != nullptr ? GrabWidget(c.window) : QImage();
         QObject::disconnect(run->endedConnection);
-        run->PutBack(*GetSettingData());
+        run->PutBack();
         c.window.SwitchPage(project::kPageLogging, run->before, project::kActivateTabClicked);
         c.window.Gate().SetHighestPage(run->highest);
         return image;
