@@ -20,6 +20,7 @@
 #include "comm/line/ControllerLine.h"
 #include "comm/emulator/VirtualController.h"
 #include "files/FileCSV.h"
+#include "files/SeriesFiles.h"
 #include "platform/Clock.h"
 #include "tests/logging/FaultyFileSystem.h"
 #include "ui/shell/MessageArea.h"
@@ -111,6 +112,16 @@ std::vector<std::string> DataLines(const std::string& path) {
         if (!line.empty()) lines.push_back(line);
     return lines;
 }
+
+// SP, PV and MV of a log line, as written.
+std::string LoggedValues(std::string line) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+    const size_t second = line.find(',', line.find(',') + 1);
+    return second == std::string::npos ? std::string() : line.substr(second + 1);
+}
+
+// SP, PV and MV of a sample as the log writer writes them.
+std::string WrittenValues(double pv, double mv, double sp) { return LoggedValues(CLog_AT::DataLine("d", "t", pv, mv, sp)); }
 
 bool Highlighted(CStaticEx* label) { return label->BackgroundColor() == QColor(255, 255, 0); }
 
@@ -282,9 +293,17 @@ private slots:
         const std::vector<std::string> data = DataLines(WorkFile("Log_data.csv"));
         QVERIFY(at.size() > 10);
         QVERIFY(data.size() > 10);
-        // Every sample of the two phases is in its log: the display holds
-        // them and the settling samples between.
-        QVERIFY(page->Run().Display().Count() > at.size() + data.size());
+        // Every sample of the two phases is in its log, in order: the AT log
+        // holds the run's first samples, the data log its last ones, the
+        // settling samples lie between.
+        page->Run().Display().Read([&](const DisplaySeriesData& d) {
+            QVERIFY(d.Count() > at.size() + data.size());
+            for (size_t i = 0; i < at.size(); ++i)
+                QCOMPARE(LoggedValues(at[i]), WrittenValues(d.pv[i], d.mv[i], d.sp[i]));
+            const size_t first = d.Count() - data.size();
+            for (size_t i = 0; i < data.size(); ++i)
+                QCOMPARE(LoggedValues(data[i]), WrittenValues(d.pv[first + i], d.mv[first + i], d.sp[first + i]));
+        });
         QVERIFY(at.back().substr(0, 22) < data.front().substr(0, 22));
         QVERIFY(GetSettingData()->GetModified());
     }
