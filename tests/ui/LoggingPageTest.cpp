@@ -11,6 +11,8 @@
 #include <QtTest>
 
 #include <atomic>
+#include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -117,11 +119,29 @@ std::vector<std::string> DataLines(const std::string& path) {
 std::string LoggedValues(std::string line) {
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
     const size_t second = line.find(',', line.find(',') + 1);
-    return second == std::string::npos ? std::string() : line.substr(second + 1);
+    return second == std::string::npos ? std::string() : line.substr(second);
 }
 
-// SP, PV and MV of a sample as the log writer writes them.
-std::string WrittenValues(double pv, double mv, double sp) { return LoggedValues(CLog_AT::DataLine("d", "t", pv, mv, sp)); }
+// Calendar seconds of a log line's date and time (the fraction dropped).
+std::int64_t LoggedSeconds(const std::string& line) {
+    std::tm local{};
+    local.tm_isdst = -1;
+    if (std::sscanf(line.c_str(), "%d/%d/%d,%d:%d:%d", &local.tm_year, &local.tm_mon, &local.tm_mday, &local.tm_hour,
+                    &local.tm_min, &local.tm_sec) != 6)
+        return -1;
+    local.tm_year -= 1900;
+    local.tm_mon -= 1;
+    return static_cast<std::int64_t>(std::mktime(&local));
+}
+
+// Whether a log line is display entry `i`: the values as the log writer
+// writes them, the time within a second (the display's calendar seconds
+// and the log's local time are two readings of the clock).
+bool SameSample(const std::string& line, const DisplaySeriesData& d, size_t i) {
+    const std::string values = LoggedValues(CLog_AT::DataLine("d", "t", d.pv[i], d.mv[i], d.sp[i]));
+    const std::int64_t gap = LoggedSeconds(line) - d.time[i];
+    return LoggedValues(line) == values && gap >= -1 && gap <= 1;
+}
 
 bool Highlighted(CStaticEx* label) { return label->BackgroundColor() == QColor(255, 255, 0); }
 
@@ -294,15 +314,20 @@ private slots:
         QVERIFY(at.size() > 10);
         QVERIFY(data.size() > 10);
         // Every sample of the two phases is in its log, in order: the AT log
-        // holds the run's first samples, the data log its last ones, the
-        // settling samples lie between.
+        // holds the run's first samples, the data log a later unbroken
+        // stretch of them (settling samples before it; samples taken after
+        // the end while the stop was on its way after it).
         page->Run().Display().Read([&](const DisplaySeriesData& d) {
             QVERIFY(d.Count() > at.size() + data.size());
-            for (size_t i = 0; i < at.size(); ++i)
-                QCOMPARE(LoggedValues(at[i]), WrittenValues(d.pv[i], d.mv[i], d.sp[i]));
-            const size_t first = d.Count() - data.size();
-            for (size_t i = 0; i < data.size(); ++i)
-                QCOMPARE(LoggedValues(data[i]), WrittenValues(d.pv[first + i], d.mv[first + i], d.sp[first + i]));
+            for (size_t i = 0; i < at.size(); ++i) QVERIFY2(SameSample(at[i], d, i), at[i].c_str());
+            const auto dataFrom = [&](size_t first) {
+                for (size_t i = 0; i < data.size(); ++i)
+                    if (!SameSample(data[i], d, first + i)) return false;
+                return true;
+            };
+            size_t first = at.size() + 1;
+            while (first + data.size() <= d.Count() && !dataFrom(first)) ++first;
+            QVERIFY(first + data.size() <= d.Count());
         });
         QVERIFY(at.back().substr(0, 22) < data.front().substr(0, 22));
         QVERIFY(GetSettingData()->GetModified());
