@@ -112,14 +112,14 @@ public:
 
     // Up to n evaluations in a row, exactly as n calls of Step. Before
     // evaluation j, next(j, inputs, pv, sp) supplies its inputs (false: stop
-    // before it); after it, emit(j, mv) takes the MV (false: stop after it).
+    // before it); after it, take(j, mv) takes the MV (false: stop after it).
     // Returns the number of evaluations done. The state lives in local
     // variables meanwhile, so that a long run does not wait on memory
     // between evaluations (the simulation makes 1.2 million of them).
     // Kept out of line: in its own small function the compiler keeps the
     // state in registers instead of spilling it around the caller's loop.
     template <class Next, class Emit>
-    VARNEX_NOINLINE long StepMany(long n, Next&& next, Emit&& emit);
+    VARNEX_NOINLINE long StepMany(long n, Next&& next, Emit&& take);
 
     // Kp, Ki, Kd, the derivative filter and set-point filter coefficients and
     // the integral-off flag for P, I, D, alpha and the control period tc (MV
@@ -179,7 +179,7 @@ inline bool SameBits(float a, float b) {
 }  // namespace pid_detail
 
 template <class Next, class Emit>
-long CPIDController::StepMany(long n, Next&& next, Emit&& emit) {
+long CPIDController::StepMany(long n, Next&& next, Emit&& take) {
     using pid_detail::Clamp;
     using pid_detail::kDTermLimit;
     using pid_detail::kPTermLimit;
@@ -306,7 +306,7 @@ long CPIDController::StepMany(long n, Next&& next, Emit&& emit) {
         iPrev = iTerm;
         mvPrev = mv;
         ++done;
-        if (!emit(done - 1, static_cast<double>(mv))) break;
+        if (!take(done - 1, static_cast<double>(mv))) break;
     }
 
     m_Par.MVUpperLimit = mvUpperLimit;
