@@ -376,9 +376,12 @@ void CLoggingComThread::Execute() {
     }
 
     // The moment of this sample.
-    const std::int64_t calendarSeconds = m_Clock.CalendarSeconds();
+    // One calendar reading for the display's seconds and the log's local
+    // time, so that the two never fall on different seconds.
+    const std::int64_t calendarMs = m_Clock.CalendarMs();
+    const std::int64_t calendarSeconds = calendarMs / 1000;
     const std::int64_t tick = m_Clock.NowMs();
-    const varnex::LocalTime localTime = m_Clock.LocalNow();
+    const varnex::LocalTime localTime = varnex::LocalTimeOf(calendarMs);
 
     const bool reopened = m_Reconnect->load();
     LoggingReadout readout;

@@ -45,8 +45,9 @@ bool CWakeEvent::IsSet() const {
     return m_Set;
 }
 
-LocalTime IClock::LocalNow() {
-    const std::int64_t ms = CalendarMs();
+LocalTime IClock::LocalNow() { return LocalTimeOf(CalendarMs()); }
+
+LocalTime LocalTimeOf(std::int64_t ms) {
     std::time_t seconds = static_cast<std::time_t>(ms / 1000);
     std::int64_t rest = ms % 1000;
     if (rest < 0) {

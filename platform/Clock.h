@@ -59,6 +59,9 @@ public:
     LocalTime LocalNow();
 };
 
+// Local date and time of calendar milliseconds (as CalendarMs gives them).
+LocalTime LocalTimeOf(std::int64_t calendarMs);
+
 class CRealClock : public IClock {
 public:
     std::int64_t NowMs() override;

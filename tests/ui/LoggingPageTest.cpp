@@ -135,12 +135,10 @@ std::int64_t LoggedSeconds(const std::string& line) {
 }
 
 // Whether a log line is display entry `i`: the values as the log writer
-// writes them, the time within a second (the display's calendar seconds
-// and the log's local time are two readings of the clock).
+// writes them and the same second (both come from one clock reading).
 bool SameSample(const std::string& line, const DisplaySeriesData& d, size_t i) {
     const std::string values = LoggedValues(CLog_AT::DataLine("d", "t", d.pv[i], d.mv[i], d.sp[i]));
-    const std::int64_t gap = LoggedSeconds(line) - d.time[i];
-    return LoggedValues(line) == values && gap >= -1 && gap <= 1;
+    return LoggedValues(line) == values && LoggedSeconds(line) == d.time[i];
 }
 
 bool Highlighted(CStaticEx* label) { return label->BackgroundColor() == QColor(255, 255, 0); }
