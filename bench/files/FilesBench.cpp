@@ -1,5 +1,6 @@
 // Speed of the project files at full size: a 60000-line log import and the
-// 60000-row series files, written and read back.
+// 60000-row series files, written and read back. Goal: the import under
+// 20 ms, at least 100 MB/s of log text.
 
 #include <benchmark/benchmark.h>
 
@@ -41,6 +42,8 @@ void BM_ImportLog60000(benchmark::State& state) {
         if (!file.LoadData(TempFolder(), "B")) state.SkipWithError("import failed");
     }
     state.SetItemsProcessed(state.iterations() * kSeriesCapacity);
+    const auto bytes = std::filesystem::file_size(MakeProjectFilePath(TempFolder(), "B", CLog_Data::kFileName));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes));
 }
 BENCHMARK(BM_ImportLog60000)->Unit(benchmark::kMillisecond);
 

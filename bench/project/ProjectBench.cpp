@@ -1,5 +1,6 @@
 // Saving and opening a full-size project: every series at its 60000-row
-// capacity. Packing and unpacking run on the user-interface thread, so
+// capacity. Goals: writing every file under 60 ms, opening (unpack and read
+// every file) under 150 ms. Packing and unpacking run on the user-interface thread, so
 // their time is how long the window does not respond.
 
 #include <benchmark/benchmark.h>
@@ -38,12 +39,14 @@ public:
             p.Data3().SetRow(i, {i * 1.0, 20.5 + i * 0.001, 40.0, 100.0});
             p.NowRun().SetRow(i, {i * 1.0, 20.0 + i * 0.002, 55.0, 100.0});
             s.MemRun().SetRow(i, {i * 1.0, 20.0 + i * 0.003, 45.0, 100.0});
+            s.BasRun().SetRow(i, {i * 1.0, 20.0 + i * 0.004, 35.0, 100.0});
         }
         p.LogData().SetCount(kSeriesCapacity);
         p.Data1().SetCount(kSeriesCapacity);
         p.Data2().SetCount(kSeriesCapacity);
         p.NowRun().SetCount(kSeriesCapacity);
         s.MemRun().SetCount(kSeriesCapacity);
+        s.BasRun().SetCount(kSeriesCapacity);
         CElse().SaveData(dir, "Big");
         for (int page = 0; page < kPageCount; ++page) SavePageFiles(page, dir, "Big");
     }
@@ -58,6 +61,18 @@ FullProject& Project() {
     static FullProject project;
     return project;
 }
+
+// Every file of the project written from the store, as a save has the pages
+// write them into the work folder before packing.
+void BM_WriteFullProject(benchmark::State& state) {
+    const std::string dir = Project().dir;
+    for (auto _ : state) {
+        bool ok = CElse().SaveData(dir, "Big");
+        for (int page = 0; page < kPageCount; ++page) ok = SavePageFiles(page, dir, "Big") && ok;
+        if (!ok) state.SkipWithError("write failed");
+    }
+}
+BENCHMARK(BM_WriteFullProject)->Unit(benchmark::kMillisecond);
 
 void BM_PackFullProject(benchmark::State& state) {
     const std::string dir = Project().dir;
