@@ -6,7 +6,7 @@
 #include "store/DebugTrace.h"
 
 CSeriesTable::CSeriesTable(const char* name)
-    : m_Name(name), m_Rows(new SeriesRow[kSeriesCapacity]()) {}
+    : m_Name(name), m_Rows(kSeriesCapacity) {}
 
 bool CSeriesTable::GetRow(long index, SeriesRow& row) const {
     if (index < 0 || index >= kSeriesCapacity) {
@@ -56,11 +56,11 @@ bool CSeriesTable::SetCount(long count) {
 }
 
 void CSeriesTable::Clear() {
-    std::fill(m_Rows.get(), m_Rows.get() + kSeriesCapacity, SeriesRow{});
+    m_Rows.Zero();
     m_Count = 0;
 }
 
-CLogSeries::CLogSeries() : m_Records(new LogRecord[kSeriesCapacity]()) {}
+CLogSeries::CLogSeries() : m_Records(kSeriesCapacity) {}
 
 bool CLogSeries::SetRecord(long index, std::string_view time, double pv, double mv, double sp) {
     if (index < 0) {
@@ -100,6 +100,6 @@ bool CLogSeries::SetCount(long count) {
 }
 
 void CLogSeries::Clear() {
-    std::fill(m_Records.get(), m_Records.get() + kSeriesCapacity, LogRecord{});
+    m_Records.Zero();
     m_Count = 0;
 }

@@ -1,11 +1,13 @@
 #pragma once
 // Fixed-capacity series tables of the project data store. Every table holds
-// kSeriesCapacity rows, allocated once with its owner and never reallocated.
+// kSeriesCapacity rows, reserved once with its owner and never reallocated;
+// memory is taken only for the rows written (store/TableMemory.h).
 
 #include <array>
-#include <memory>
 #include <string>
 #include <string_view>
+
+#include "store/TableMemory.h"
 
 constexpr long kSeriesCapacity = 60000;
 
@@ -48,7 +50,7 @@ public:
 
 private:
     const char* m_Name;
-    std::unique_ptr<SeriesRow[]> m_Rows;
+    CZeroedArray<SeriesRow> m_Rows;
     long m_Count = 0;
 };
 
@@ -82,6 +84,6 @@ public:
     void Clear();
 
 private:
-    std::unique_ptr<LogRecord[]> m_Records;
+    CZeroedArray<LogRecord> m_Records;
     long m_Count = 0;
 };

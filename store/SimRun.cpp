@@ -8,7 +8,7 @@
 
 using store_detail::Assign;
 
-CSimRun::CSimRun(const char* prefix) : m_Prefix(prefix), m_Rows(new SeriesRow[kSeriesCapacity]()) {}
+CSimRun::CSimRun(const char* prefix) : m_Prefix(prefix), m_Rows(kSeriesCapacity) {}
 
 bool CSimRun::SetResult(const SimResult& r) {
     const int unit = GetSettingData()->GetID_TIME_UNIT();
@@ -62,7 +62,7 @@ bool CSimRun::SetCount(long count) {
 }
 
 void CSimRun::ClearSeries() {
-    std::fill(m_Rows.get(), m_Rows.get() + kSeriesCapacity, SeriesRow{});
+    m_Rows.Zero();
     m_Count = 0;
 }
 

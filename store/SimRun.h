@@ -2,8 +2,6 @@
 // One simulation run: the current run ("Now"), the recorded run ("Mem") and
 // the base run ("Bas") all use this layout.
 
-#include <memory>
-
 #include "store/Series.h"
 
 // Figures marking an absent result (shown as "-").
@@ -91,7 +89,7 @@ public:
 private:
     const char* m_Prefix;
     SimResult m_Result;
-    std::unique_ptr<SeriesRow[]> m_Rows;
+    CZeroedArray<SeriesRow> m_Rows;
     long m_Count = 0;
     SimConditions m_Cond;
 };
