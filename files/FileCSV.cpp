@@ -5,6 +5,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -16,14 +17,6 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
-std::string_view Trim(std::string_view s) {
-    size_t b = 0;
-    size_t e = s.size();
-    while (b < e && IsBlank(s[b])) ++b;
-    while (e > b && IsBlank(s[e - 1])) --e;
-    return s.substr(b, e - b);
-}
-
 std::string Lower(std::string_view s) {
     std::string out(s);
     for (char& c : out)
@@ -33,9 +26,16 @@ std::string Lower(std::string_view s) {
 
 // A first cell made only of these characters marks a data row: the header
 // must come before it.
-bool LooksLikeData(const std::string& cell) {
+bool LooksLikeData(std::string_view cell) {
     if (cell.empty()) return false;
-    return cell.find_first_not_of("/:-+Ee.0123456789") == std::string::npos;
+    return cell.find_first_not_of("/:-+Ee.0123456789") == std::string_view::npos;
+}
+
+// Position of the first `c` in text[from, size), or size.
+size_t FindByte(const char* text, size_t from, size_t size, char c) {
+    if (from >= size) return size;
+    const void* at = std::memchr(text + from, c, size - from);
+    return at == nullptr ? size : static_cast<size_t>(static_cast<const char*>(at) - text);
 }
 
 // A tiny sscanf: "%d" skips white space, takes a sign and at least one digit.
@@ -70,71 +70,6 @@ private:
     std::string_view m_Text;
     size_t m_Pos = 0;
 };
-
-// Splits at every comma; each field is trimmed.
-void SplitPlainLine(std::string_view line, std::vector<std::string>& fields) {
-    size_t start = 0;
-    for (;;) {
-        const size_t comma = line.find(',', start);
-        if (comma == std::string_view::npos) {
-            fields.emplace_back(Trim(line.substr(start)));
-            return;
-        }
-        fields.emplace_back(Trim(line.substr(start, comma - start)));
-        start = comma + 1;
-    }
-}
-
-// Splits with standard CSV quoting: a field whose first non-blank character
-// is a double quote runs to the closing quote, may hold commas, and carries
-// a doubled quote as one quote; its text is taken as it stands (not
-// trimmed). Other fields are split and trimmed as usual. False when the line
-// is not well-formed in this sense (a quote never closed, or text after a
-// closing quote): the caller then splits it at every comma, as a reader that
-// knows no quoting would.
-bool SplitQuotedLine(std::string_view line, std::vector<std::string>& fields) {
-    if (line.find('"') == std::string_view::npos) {
-        SplitPlainLine(line, fields);
-        return true;
-    }
-    size_t pos = 0;
-    for (;;) {
-        size_t p = pos;
-        while (p < line.size() && IsBlank(line[p])) ++p;
-        if (p < line.size() && line[p] == '"') {
-            std::string value;
-            size_t q = p + 1;
-            bool closed = false;
-            while (q < line.size()) {
-                if (line[q] == '"') {
-                    if (q + 1 < line.size() && line[q + 1] == '"') {
-                        value.push_back('"');
-                        q += 2;
-                        continue;
-                    }
-                    closed = true;
-                    ++q;
-                    break;
-                }
-                value.push_back(line[q++]);
-            }
-            if (!closed) return false;
-            while (q < line.size() && IsBlank(line[q])) ++q;
-            fields.push_back(std::move(value));
-            if (q == line.size()) return true;
-            if (line[q] != ',') return false;
-            pos = q + 1;
-            continue;
-        }
-        const size_t comma = line.find(',', pos);
-        if (comma == std::string_view::npos) {
-            fields.emplace_back(Trim(line.substr(pos)));
-            return true;
-        }
-        fields.emplace_back(Trim(line.substr(pos, comma - pos)));
-        pos = comma + 1;
-    }
-}
 
 // A field that must be quoted to read back whole: it holds a comma, or
 // starts (after blanks) with a double quote.
@@ -178,7 +113,7 @@ CFileCSV::~CFileCSV() {
 // ---------------------------------------------------------------- reading
 
 bool CFileCSV::Load(const std::string& path) {
-    m_Records.clear();
+    ClearRecords();
     m_Columns.clear();
     m_LoadError.clear();
     // Only a regular file is read: a FIFO would block the open (and the
@@ -212,23 +147,31 @@ bool CFileCSV::Load(const std::string& path) {
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
 
-    std::string bytes;
-    char buffer[65536];
+    // The whole file in one buffer of its size and one byte more (so that
+    // the end shows at once); a file that grows meanwhile is read on to its
+    // end, up to the limit.
     bool tooLarge = static_cast<std::uint64_t>(st.st_size) > kMaxFileBytes;
     bool readError = false;
-    while (!tooLarge) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            readError = true;
-            break;
+    std::string bytes;
+    if (!tooLarge) {
+        bytes.resize(static_cast<size_t>(st.st_size) + 1);
+        size_t used = 0;
+        for (;;) {
+            if (used == bytes.size()) bytes.resize(std::min(bytes.size() * 2, kMaxFileBytes + 1));
+            const ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                readError = true;
+                break;
+            }
+            if (n == 0) break;
+            used += static_cast<size_t>(n);
+            if (used > kMaxFileBytes) {
+                tooLarge = true;
+                break;
+            }
         }
-        if (n == 0) break;
-        if (bytes.size() + static_cast<size_t>(n) > kMaxFileBytes) {
-            tooLarge = true;
-            break;
-        }
-        bytes.append(buffer, static_cast<size_t>(n));
+        bytes.resize(used);
     }
     ::close(fd);
     if (tooLarge) {
@@ -241,69 +184,182 @@ bool CFileCSV::Load(const std::string& path) {
         DebugTrace("[ERROR]CSVファイル[%s]の読み込みに失敗した", path.c_str());
         return false;
     }
-    return LoadBytes(bytes, path);
+    m_Text = std::move(bytes);
+    return LoadText(path);
 }
 
 bool CFileCSV::LoadBytes(std::string_view bytes, const std::string& pathForTrace) {
-    m_Records.clear();
+    ClearRecords();
     m_Columns.clear();
     m_LoadError.clear();
-    if (m_File == nullptr) m_Path = pathForTrace;   // names the file in every trace
     if (bytes.size() > kMaxFileBytes) {
+        if (m_File == nullptr) m_Path = pathForTrace;
         DebugTrace("[ERROR]CSVファイル[%s]が大きすぎる", pathForTrace.c_str());
         m_LoadError = "the file is larger than " + std::to_string(kMaxFileBytes / (1024 * 1024)) + " MiB";
         return false;
     }
-    std::string text;
-    m_Encoding = DecodeFileText(bytes, text, &m_Replaced);
+    m_Text.assign(bytes);
+    return LoadText(pathForTrace);
+}
+
+void CFileCSV::ClearRecords() {
+    m_Text.clear();
+    m_Fields.clear();
+    m_RowStart.assign(1, 0);
+}
+
+// Decodes m_Text (the file's bytes) in place and splits it into lines and
+// fields.
+bool CFileCSV::LoadText(const std::string& pathForTrace) {
+    if (m_File == nullptr) m_Path = pathForTrace;   // names the file in every trace
+    m_Encoding = DecodeFileTextInPlace(m_Text, &m_Replaced);
     if (m_Replaced > 0)
         DebugTrace("[ERROR]CSVファイル[%s]に変換できない文字が%zu個ある", pathForTrace.c_str(), m_Replaced);
 
-    size_t totalFields = 0;
+    const char* text = m_Text.data();
+    const size_t size = m_Text.size();
+    // The next LF and the next CR, each searched again only once passed, so
+    // a file with one kind of line end is scanned once for each kind.
+    size_t nextLf = FindByte(text, 0, size, '\n');
+    size_t nextCr = FindByte(text, 0, size, '\r');
     size_t pos = 0;
-    while (pos < text.size()) {
+    while (pos < size) {
         // A line ends at LF, at CR LF, or at a CR alone (files edited on
         // old Macs, or joined from several sources). A run of CRs before an
         // LF is one line end ("\r\r\n" comes from writing CR LF through a
         // text-mode stream).
-        size_t end = text.find_first_of("\r\n", pos);
-        size_t next = text.size();
-        if (end == std::string::npos) {
-            end = text.size();
-        } else if (text[end] == '\n') {
+        if (nextLf < pos) nextLf = FindByte(text, pos, size, '\n');
+        if (nextCr < pos) nextCr = FindByte(text, pos, size, '\r');
+        size_t end = std::min(nextLf, nextCr);
+        size_t next = size;
+        if (end < size && text[end] == '\n') {
             next = end + 1;
-        } else {
+        } else if (end < size) {
             next = end;
-            while (next < text.size() && text[next] == '\r') ++next;
-            if (next < text.size() && text[next] == '\n') ++next;
+            while (next < size && text[next] == '\r') ++next;
+            if (next < size && text[next] == '\n') ++next;
         }
-        const std::string_view line(text.data() + pos, end - pos);
-        pos = next;
-        if (line.size() > kMaxLineBytes) {
-            DebugTrace("[ERROR]CSVファイル[%s]の%zu行目が長すぎる", pathForTrace.c_str(), m_Records.size() + 1);
-            m_LoadError = "line " + std::to_string(m_Records.size() + 1) + " is longer than " +
-                          std::to_string(kMaxLineBytes / 1024) + " KiB";
-            m_Records.clear();
+        if (end - pos > kMaxLineBytes) {
+            const size_t line = static_cast<size_t>(GetRowCount()) + 1;
+            DebugTrace("[ERROR]CSVファイル[%s]の%zu行目が長すぎる", pathForTrace.c_str(), line);
+            m_LoadError = "line " + std::to_string(line) + " is longer than " + std::to_string(kMaxLineBytes / 1024) +
+                          " KiB";
+            ClearRecords();
             return false;
         }
-        std::vector<std::string> fields;
-        if (line.find(',') != std::string_view::npos && !SplitQuotedLine(line, fields)) {
-            fields.clear();
-            SplitPlainLine(line, fields);
-        }
-        totalFields += fields.size();
-        if (totalFields > kMaxTotalFields) {
+        if (!SplitLine(pos, end)) {
             DebugTrace("[ERROR]CSVファイル[%s]のフィールドが多すぎる", pathForTrace.c_str());
             m_LoadError = "the file holds too many fields";
-            m_Records.clear();
+            ClearRecords();
             return false;
         }
-        AddRecord(std::move(fields));
+        pos = next;
     }
     return true;
 }
 
-void CFileCSV::AddRecord(std::vector<std::string> fields) { m_Records.emplace_back(std::move(fields)); }
+bool CFileCSV::SplitLine(size_t begin, size_t end) {
+    const char* line = m_Text.data() + begin;
+    const size_t length = end - begin;
+    // A line without a comma has no fields. A line with a double quote is
+    // split with quoting when it is well-formed in that sense (a quote never
+    // closed, or text after a closing quote, and it is split at every comma
+    // as a reader that knows no quoting would).
+    if (std::memchr(line, ',', length) != nullptr) {
+        if (std::memchr(line, '"', length) == nullptr || !SplitQuoted(begin, end, false))
+            SplitPlain(begin, end);
+        else
+            SplitQuoted(begin, end, true);
+    }
+    if (m_Fields.size() > kMaxTotalFields) return false;
+    m_RowStart.push_back(static_cast<std::uint32_t>(m_Fields.size()));
+    return true;
+}
+
+// Splits at every comma; each field is trimmed of blanks.
+void CFileCSV::SplitPlain(size_t begin, size_t end) {
+    const char* text = m_Text.data();
+    size_t start = begin;
+    for (;;) {
+        const size_t comma = FindByte(text, start, end, ',');
+        size_t b = start;
+        size_t e = comma;
+        while (b < e && IsBlank(text[b])) ++b;
+        while (e > b && IsBlank(text[e - 1])) --e;
+        m_Fields.push_back({static_cast<std::uint32_t>(b), static_cast<std::uint32_t>(e - b)});
+        if (comma == end) return;
+        start = comma + 1;
+    }
+}
+
+// Standard CSV quoting: a field whose first non-blank character is a double
+// quote runs to the closing quote, may hold commas, and carries a doubled
+// quote as one quote; its text is taken as it stands (not trimmed). Other
+// fields are split and trimmed as usual. Without `write` it only tells
+// whether the line is well-formed; with `write` it adds the fields, taking
+// the doubled quotes out of the text in place (the result is never longer).
+bool CFileCSV::SplitQuoted(size_t begin, size_t end, bool write) {
+    char* text = m_Text.data();
+    size_t pos = begin;
+    for (;;) {
+        size_t p = pos;
+        while (p < end && IsBlank(text[p])) ++p;
+        if (p < end && text[p] == '"') {
+            size_t q = p + 1;
+            size_t w = q;
+            bool closed = false;
+            while (q < end) {
+                if (text[q] == '"') {
+                    if (q + 1 < end && text[q + 1] == '"') {
+                        if (write) text[w] = '"';
+                        ++w;
+                        q += 2;
+                        continue;
+                    }
+                    closed = true;
+                    ++q;
+                    break;
+                }
+                if (write) text[w] = text[q];
+                ++w;
+                ++q;
+            }
+            if (!closed) return false;
+            while (q < end && IsBlank(text[q])) ++q;
+            if (q != end && text[q] != ',') return false;
+            if (write) m_Fields.push_back({static_cast<std::uint32_t>(p + 1), static_cast<std::uint32_t>(w - p - 1)});
+            if (q == end) return true;
+            pos = q + 1;
+            continue;
+        }
+        const size_t comma = FindByte(text, pos, end, ',');
+        if (write) {
+            size_t b = pos;
+            size_t e = comma;
+            while (b < e && IsBlank(text[b])) ++b;
+            while (e > b && IsBlank(text[e - 1])) --e;
+            m_Fields.push_back({static_cast<std::uint32_t>(b), static_cast<std::uint32_t>(e - b)});
+        }
+        if (comma == end) return true;
+        pos = comma + 1;
+    }
+}
+
+void CFileCSV::AddRecord(const std::vector<std::string>& fields) {
+    for (const std::string& f : fields) {
+        m_Fields.push_back({static_cast<std::uint32_t>(m_Text.size()), static_cast<std::uint32_t>(f.size())});
+        m_Text += f;
+    }
+    m_RowStart.push_back(static_cast<std::uint32_t>(m_Fields.size()));
+}
+
+CRecordSet CFileCSV::GetRecord(int row) const {
+    if (row < 0 || row >= GetRowCount()) throw std::out_of_range("CSV row");
+    std::vector<std::string> fields;
+    for (size_t i = m_RowStart[static_cast<size_t>(row)]; i < m_RowStart[static_cast<size_t>(row) + 1]; ++i)
+        fields.emplace_back(Text(m_Fields[i]));
+    return CRecordSet(std::move(fields));
+}
 
 int CFileCSV::FindHeaderRow(const std::vector<std::string>& names, bool allowLastRow) {
     m_Columns.clear();
@@ -311,13 +367,13 @@ int CFileCSV::FindHeaderRow(const std::vector<std::string>& names, bool allowLas
     const int rows = GetRowCount();
     const int end = allowLastRow ? rows : rows - 1;   // at least one line must follow the header
     for (int r = 0; r < end; ++r) {
-        const CRecordSet& rec = m_Records[static_cast<size_t>(r)];
-        if (rec.GetCount() == 0) continue;
+        const int count = static_cast<int>(m_RowStart[static_cast<size_t>(r) + 1] - m_RowStart[static_cast<size_t>(r)]);
+        if (count == 0) continue;
         if (LooksLikeData(GetValue(0, r))) return -1;
         m_Columns.clear();
         size_t found = 0;
-        for (int c = 0; c < rec.GetCount(); ++c) {
-            const std::string& cell = GetCell(c, r);
+        for (int c = 0; c < count; ++c) {
+            const std::string_view cell = GetCell(c, r);
             for (const std::string& name : names) {
                 if (cell == name && m_Columns.find(name) == m_Columns.end()) {
                     m_Columns[name] = c;
@@ -340,12 +396,12 @@ int CFileCSV::FindHeaderRowLoose(const std::vector<std::string>& names) {
     for (const std::string& n : names) lowerNames.push_back(Lower(n));
     const int rows = GetRowCount();
     for (int r = 0; r < rows - 1; ++r) {
-        const CRecordSet& rec = m_Records[static_cast<size_t>(r)];
-        if (rec.GetCount() == 0) continue;
+        const int count = static_cast<int>(m_RowStart[static_cast<size_t>(r) + 1] - m_RowStart[static_cast<size_t>(r)]);
+        if (count == 0) continue;
         if (LooksLikeData(GetCell(0, r))) return -1;
         m_Columns.clear();
         size_t found = 0;
-        for (int c = 0; c < rec.GetCount(); ++c) {
+        for (int c = 0; c < count; ++c) {
             const std::string cell = Lower(GetCell(c, r));
             for (size_t k = 0; k < names.size(); ++k) {
                 if (cell.find(lowerNames[k]) == std::string::npos) continue;
@@ -371,24 +427,17 @@ int CFileCSV::ColumnOf(const std::string& name) {
     return 0;
 }
 
-const std::string& CFileCSV::GetCell(int column, int row) const {
+void CFileCSV::ThrowUndefinedPosition(int column, int row) const {
     if (row < 0) throw CsvAccessError("negative row");
-    if (row >= GetRowCount() || column < 0 || column >= m_Records[static_cast<size_t>(row)].GetCount()) {
-        DebugTrace("[ERROR]CSVファイル[%s]のデータが定義されていない位置（行[%d]列[%d]）をアクセスしようとした",
-                   m_Path.c_str(), row + 1, column + 1);
-        throw CsvAccessError("undefined position");
-    }
-    return m_Records[static_cast<size_t>(row)].GetField(column);
+    DebugTrace("[ERROR]CSVファイル[%s]のデータが定義されていない位置（行[%d]列[%d]）をアクセスしようとした",
+               m_Path.c_str(), row + 1, column + 1);
+    throw CsvAccessError("undefined position");
 }
 
-const std::string& CFileCSV::GetValue(int column, int row) const {
-    const std::string& cell = GetCell(column, row);
-    if (cell.empty()) {
-        DebugTrace("[ERROR]CSVファイル[%s]に値が欠落している個所（行[%d]列[%d]）が見つかった", m_Path.c_str(), row + 1,
-                   column + 1);
-        throw CsvAccessError("missing value");
-    }
-    return cell;
+void CFileCSV::ThrowMissingValue(int column, int row) const {
+    DebugTrace("[ERROR]CSVファイル[%s]に値が欠落している個所（行[%d]列[%d]）が見つかった", m_Path.c_str(), row + 1,
+               column + 1);
+    throw CsvAccessError("missing value");
 }
 
 // ---------------------------------------------------------------- writing

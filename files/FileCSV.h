@@ -14,6 +14,7 @@
 //   int row = csv.FindHeaderRow({"H", "I", "J", "K"});  // -1: no header before the data
 //   int colH = csv.ColumnOf("H");
 //   double t = ParseDouble(csv.GetValue(colH, row + 1)); // throws CsvAccessError when absent/empty
+// The cells are views into the file's text, valid until the next Load.
 // Writing (CP932, CR LF line ends):
 //   CFileCSV csv;
 //   if (!csv.OpenForWrite(MakeProjectFilePath(folder, prefix, "Data1.csv"))) return false;
@@ -21,6 +22,7 @@
 //   csv.WriteRow({...});
 //   csv.Close();                                       // false when the data did not reach the disk
 
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <stdexcept>
@@ -37,7 +39,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The trimmed fields of one line; a line without any comma has none.
+// The trimmed fields of one line; a line without any comma has none. A copy
+// of one row of a loaded file (the file itself keeps all its text in one
+// buffer).
 class CRecordSet {
 public:
     CRecordSet() = default;
@@ -73,10 +77,11 @@ public:
     // The same from bytes in memory (the path is only used in traces).
     bool LoadBytes(std::string_view bytes, const std::string& pathForTrace = "");
     // Appends one record holding the given fields.
-    virtual void AddRecord(std::vector<std::string> fields);
+    void AddRecord(const std::vector<std::string>& fields);
 
-    int GetRowCount() const { return static_cast<int>(m_Records.size()); }
-    const CRecordSet& GetRecord(int row) const { return m_Records.at(static_cast<size_t>(row)); }
+    int GetRowCount() const { return static_cast<int>(m_RowStart.size()) - 1; }
+    // A copy of one row's fields; std::out_of_range for a row the file does not hold.
+    CRecordSet GetRecord(int row) const;
     TextEncoding GetEncoding() const { return m_Encoding; }
     size_t GetReplacedBytes() const { return m_Replaced; }
     // Short English reason of the last failed Load/LoadBytes ("" after success).
@@ -95,9 +100,19 @@ public:
 
     // Cell text (may be empty). Throws CsvAccessError for a position that the
     // file does not hold.
-    const std::string& GetCell(int column, int row) const;
+    std::string_view GetCell(int column, int row) const {
+        if (row >= 0 && row < GetRowCount() && column >= 0) {
+            const size_t at = m_RowStart[static_cast<size_t>(row)] + static_cast<size_t>(column);
+            if (at < m_RowStart[static_cast<size_t>(row) + 1]) return Text(m_Fields[at]);
+        }
+        ThrowUndefinedPosition(column, row);
+    }
     // As GetCell, and an empty cell throws too (missing value).
-    const std::string& GetValue(int column, int row) const;
+    std::string_view GetValue(int column, int row) const {
+        const std::string_view cell = GetCell(column, row);
+        if (cell.empty()) ThrowMissingValue(column, row);
+        return cell;
+    }
 
     // ---- Writing ----
     // Creates the folder if missing (one level), then creates or truncates the
@@ -124,11 +139,32 @@ public:
     static std::vector<std::string> SplitFields(std::string_view text, std::string_view separator);
 
 protected:
-    std::vector<CRecordSet> m_Records;
     std::map<std::string, int> m_Columns;
 
 private:
+    // One field: its place in m_Text.
+    struct Span {
+        std::uint32_t offset;
+        std::uint32_t size;
+    };
+    std::string_view Text(Span span) const { return std::string_view(m_Text.data() + span.offset, span.size); }
+    [[noreturn]] void ThrowUndefinedPosition(int column, int row) const;
+    [[noreturn]] void ThrowMissingValue(int column, int row) const;
+    void ClearRecords();
+    // Splits the line m_Text[begin, end) into fields; false when the file
+    // holds too many fields.
+    bool SplitLine(size_t begin, size_t end);
+    void SplitPlain(size_t begin, size_t end);
+    bool SplitQuoted(size_t begin, size_t end, bool write);
+    bool LoadText(const std::string& pathForTrace);
     bool WriteLine(const std::vector<std::string>& fields);
+
+    // Every field of the file lies in m_Text (the decoded text; quoted fields
+    // are unescaped in place); row r's fields are m_Fields[m_RowStart[r] ..
+    // m_RowStart[r + 1]).
+    std::string m_Text;
+    std::vector<Span> m_Fields;
+    std::vector<std::uint32_t> m_RowStart{0};
 
     std::FILE* m_File = nullptr;
     std::string m_Path;

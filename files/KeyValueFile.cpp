@@ -38,8 +38,7 @@ bool ReadKeyValueFile(CFileCSV& csv, const std::string& path, const std::vector<
         for (size_t i = 0; i < n; ++i) {
             const KeyField& f = fields.at(order != nullptr ? (*order)[i] : i);
             const int column = csv.ColumnOf(f.key);
-            const std::string& cell =
-                f.rule == CellRule::Text ? csv.GetCell(column, row) : csv.GetValue(column, row);
+            const std::string cell(f.rule == CellRule::Text ? csv.GetCell(column, row) : csv.GetValue(column, row));
             if (!f.read(cell, ctx)) {
                 DebugTrace("[ERROR]CSVファイル(%s)の%sの値[%s]が受け付けられない", path.c_str(), f.key.c_str(),
                            cell.c_str());

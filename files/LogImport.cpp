@@ -1,7 +1,9 @@
 #include "files/LogImport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <vector>
 
@@ -37,13 +39,6 @@ const std::vector<Layout>& Layouts() {
     return layouts;
 }
 
-struct Staged {
-    std::string time;
-    double pv;
-    double mv;
-    double sp;
-};
-
 constexpr int kMaxSpanSeconds = 60000;
 constexpr int kSecondsPerDay = 86400;
 
@@ -52,38 +47,81 @@ constexpr int kSecondsPerDay = 86400;
 // are characters 7..11 of "hh:mm:ss.ff").
 constexpr size_t kShortFraction = 2;
 
+// The fraction text of the times: as much of it as the time text and the
+// time value can use (nine characters), and its whole length.
+struct Fraction {
+    static constexpr size_t kKept = 9;
+    char text[kKept] = {'0', '0'};
+    size_t length = 2;
+
+    void Set(std::string_view s) {
+        length = s.size();
+        std::memcpy(text, s.data(), std::min(s.size(), kKept));
+    }
+    // Padded on the right with "0" to two characters, or cut to them.
+    void SetTwo(std::string_view s) {
+        text[0] = s.size() > 0 ? s[0] : '0';
+        text[1] = s.size() > 1 ? s[1] : '0';
+        length = 2;
+    }
+    std::string_view Kept() const { return std::string_view(text, std::min(length, kKept)); }
+};
+
 // Seconds of the time cell; the fraction text is updated as the layout says.
-int ParseTimeCell(const std::string& cell, TimeParser parser, std::string& fraction) {
+int ParseTimeCell(std::string_view cell, TimeParser parser, Fraction& fraction) {
     const size_t dot = cell.find('.');
     if (parser == TimeParser::ClockBeforeDot) {
-        if (dot == std::string::npos) return CFileCSV::ParseClock(cell);   // fraction as on the line before
-        fraction = cell.substr(dot + 1);
-        return CFileCSV::ParseClock(std::string_view(cell).substr(0, dot));
+        if (dot == std::string_view::npos) return CFileCSV::ParseClock(cell);   // fraction as on the line before
+        fraction.Set(cell.substr(dot + 1));
+        return CFileCSV::ParseClock(cell.substr(0, dot));
     }
-    if (dot == std::string::npos) return CFileCSV::ParseClockFraction(cell);
+    if (dot == std::string_view::npos) return CFileCSV::ParseClockFraction(cell);
     // The fraction is dropped by the clock parser and only its first two
     // characters are kept, so a logger writing microseconds is read like one
     // writing hundredths (the parser's length limit would refuse it).
-    fraction = cell.substr(dot + 1, kShortFraction);
-    while (fraction.size() < kShortFraction) fraction.push_back('0');
-    return CFileCSV::ParseClockFraction(std::string_view(cell).substr(0, dot + 1 + kShortFraction));
+    fraction.SetTwo(cell.substr(dot + 1, kShortFraction));
+    return CFileCSV::ParseClockFraction(cell.substr(0, dot + 1 + kShortFraction));
 }
 
-std::string TimeText(int t, const std::string& fraction) {
+// "%02d:%02d:%02d.%s" of t / 3600, (t mod 3600) / 60, t mod 60 and the
+// fraction into the record's time text.
+void TimeText(int t, const Fraction& fraction, LogRecord& record) {
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d.", t / 3600, (t % 3600) / 60, t % 60);
-    std::string text = buffer + fraction;
+    int n = 0;
+    const int hours = t / 3600;
+    if (hours >= 0 && hours < 100) {
+        const int minutes = (t % 3600) / 60;
+        const int seconds = t % 60;
+        buffer[0] = static_cast<char>('0' + hours / 10);
+        buffer[1] = static_cast<char>('0' + hours % 10);
+        buffer[2] = ':';
+        buffer[3] = static_cast<char>('0' + minutes / 10);
+        buffer[4] = static_cast<char>('0' + minutes % 10);
+        buffer[5] = ':';
+        buffer[6] = static_cast<char>('0' + seconds / 10);
+        buffer[7] = static_cast<char>('0' + seconds % 10);
+        buffer[8] = '.';
+        n = 9;
+    } else {
+        n = std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d.", hours, (t % 3600) / 60, t % 60);
+    }
     // A fraction longer than the record holds keeps the digits that are read.
-    if (text.size() >= LogRecord::kTimeCapacity) text = buffer + fraction.substr(0, kShortFraction);
-    return text;
+    const size_t used = static_cast<size_t>(n) + fraction.length < LogRecord::kTimeCapacity
+                            ? fraction.length
+                            : std::min(fraction.length, kShortFraction);
+    std::memset(record.Time, 0, sizeof record.Time);
+    std::memcpy(record.Time, buffer, std::min(static_cast<size_t>(n), sizeof record.Time - 1));
+    const size_t room = sizeof record.Time - 1 - std::min(static_cast<size_t>(n), sizeof record.Time - 1);
+    std::memcpy(record.Time + n, fraction.text, std::min(used, room));
 }
 
 // The fraction text as a part of a second: its leading digits after "0.".
-double FractionValue(const std::string& fraction) {
+double FractionValue(const Fraction& fraction) {
+    const std::string_view digits = fraction.Kept();
     double value = 0.0;
     double scale = 0.1;
-    for (size_t i = 0; i < fraction.size() && i < 9; ++i) {
-        const char c = fraction[i];
+    for (size_t i = 0; i < digits.size(); ++i) {
+        const char c = digits[i];
         if (c < '0' || c > '9') break;
         value += (c - '0') * scale;
         scale /= 10.0;
@@ -114,7 +152,7 @@ bool IsPlainDecimal(std::string_view text) {
 }
 
 // The value of a PV, MV or SP cell, or "" and the reason it cannot be taken.
-std::string ReadValue(const std::string& cell, const char* role, double& value) {
+std::string ReadValue(std::string_view cell, const char* role, double& value) {
     if (!IsPlainDecimal(cell)) return std::string(role) + " is not a number";
     value = CsvNumber(cell);
     if (!std::isfinite(value) || std::fabs(value) > kMaxLogValueMagnitude)
@@ -124,25 +162,25 @@ std::string ReadValue(const std::string& cell, const char* role, double& value) 
 
 // Foreign layouts: a log without a varying SP gets the SP from the response
 // around the step, the first record whose MV rises above 0 after a 0.
-bool ReconstructSetPoint(std::vector<Staged>& recs, bool hasSp) {
+bool ReconstructSetPoint(std::vector<LogRecord>& recs, bool hasSp) {
     if (recs.empty()) return false;
     if (hasSp) {
-        for (const Staged& r : recs)
-            if (r.sp != recs.front().sp) return false;
+        for (const LogRecord& r : recs)
+            if (r.SP != recs.front().SP) return false;
     }
     size_t k = 0;
     for (size_t i = 1; i < recs.size(); ++i) {
-        if (recs[i].mv > 0.0 && recs[i - 1].mv == 0.0) {
+        if (recs[i].MV > 0.0 && recs[i - 1].MV == 0.0) {
             k = i;
             break;
         }
     }
     if (k == 0) return false;
-    const double before = recs[k].pv;
-    for (size_t i = 0; i < k; ++i) recs[i].sp = before;
+    const double before = recs[k].PV;
+    for (size_t i = 0; i < k; ++i) recs[i].SP = before;
     if (!hasSp) {
-        const double after = recs.back().pv;
-        for (size_t i = k; i < recs.size(); ++i) recs[i].sp = after;
+        const double after = recs.back().PV;
+        for (size_t i = k; i < recs.size(); ++i) recs[i].SP = after;
     }
     return true;
 }
@@ -189,11 +227,11 @@ bool ReadLogFile(CFileCSV& file, const std::string& path, CLogSeries& target, Lo
 
             // Everything is gathered first and stored only when the whole
             // file was good, so a bad file leaves the previous log intact.
-            std::vector<Staged> recs;
+            std::vector<LogRecord> recs;
             const int first = header + layout->firstDataOffset;
             const int rows = file.GetRowCount();
             recs.reserve(static_cast<size_t>(std::min<long>(std::max(rows - first, 0), kSeriesCapacity)));
-            std::string fraction = "00";
+            Fraction fraction;
             int t0 = 0;
             bool failed = false;
             bool anyKept = false;
@@ -208,7 +246,7 @@ bool ReadLogFile(CFileCSV& file, const std::string& path, CLogSeries& target, Lo
                 info.failedLine = row + 1;   // named in the error if this line fails
                 // A skipped line leaves the fraction that a later line without
                 // one takes over as it was.
-                const std::string fractionBefore = fraction;
+                const Fraction fractionBefore = fraction;
                 int t = ParseTimeCell(file.GetValue(timeCol, row), layout->parser, fraction);
                 if (t < 0) {
                     DebugTrace("[ERROR]時刻が不正な値=%d", t);
@@ -225,9 +263,9 @@ bool ReadLogFile(CFileCSV& file, const std::string& path, CLogSeries& target, Lo
                     info.linesAfterTimeLimit = rows - row;
                     break;
                 }
-                const std::string& pvCell = file.GetValue(pvCol, row);
-                const std::string& mvCell = file.GetValue(mvCol, row);
-                const std::string* spCell = spCol >= 0 ? &file.GetValue(spCol, row) : nullptr;
+                const std::string_view pvCell = file.GetValue(pvCol, row);
+                const std::string_view mvCell = file.GetValue(mvCol, row);
+                const std::string_view spCell = spCol >= 0 ? file.GetValue(spCol, row) : std::string_view();
 
                 // A step response needs time that moves forward: a repeated or
                 // earlier time is not a new sample.
@@ -242,7 +280,7 @@ bool ReadLogFile(CFileCSV& file, const std::string& path, CLogSeries& target, Lo
                 double sp = 0.0;
                 std::string reason = ReadValue(pvCell, "PV", pv);
                 if (reason.empty()) reason = ReadValue(mvCell, "MV", mv);
-                if (reason.empty() && spCell != nullptr) reason = ReadValue(*spCell, "SP", sp);
+                if (reason.empty() && spCol >= 0) reason = ReadValue(spCell, "SP", sp);
                 if (!reason.empty()) {
                     skip(row, std::move(reason));
                     fraction = fractionBefore;
@@ -256,7 +294,11 @@ bool ReadLogFile(CFileCSV& file, const std::string& path, CLogSeries& target, Lo
                 }
                 anyKept = true;
                 lastKept = now;
-                recs.push_back({TimeText(t, fraction), pv, mv, sp});
+                LogRecord& rec = recs.emplace_back();
+                TimeText(t, fraction, rec);
+                rec.PV = pv;
+                rec.MV = mv;
+                rec.SP = sp;
             }
             if (failed) break;
             info.failedLine = 0;
@@ -264,8 +306,8 @@ bool ReadLogFile(CFileCSV& file, const std::string& path, CLogSeries& target, Lo
 
             target.Clear();
             for (size_t i = 0; i < recs.size(); ++i) {
-                const Staged& r = recs[i];
-                if (!target.SetRecord(static_cast<long>(i), r.time, r.pv, r.mv, r.sp)) {
+                const LogRecord& r = recs[i];
+                if (!target.SetRecord(static_cast<long>(i), r.TimeText(), r.PV, r.MV, r.SP)) {
                     target.Clear();
                     info.error = "the log series refused a record";
                     failed = true;

@@ -32,6 +32,9 @@ bool IsValidUtf8(std::string_view bytes);
 // Bytes that are not valid CP932 become U+FFFD; `replaced` (optional) tells
 // how many. The byte-order mark is dropped.
 TextEncoding DecodeFileText(std::string_view bytes, std::string& out, size_t* replaced = nullptr);
+// The same on a file's bytes held in `text`, which becomes the UTF-8 text;
+// text that is already UTF-8 stays where it is (no copy).
+TextEncoding DecodeFileTextInPlace(std::string& text, size_t* replaced = nullptr);
 
 // Converts UTF-8 to CP932. False (and `out` unspecified) when the text is not
 // valid UTF-8 or holds a character CP932 cannot represent.

@@ -50,8 +50,9 @@ struct LineCase {
 class CsvLines : public ::testing::TestWithParam<LineCase> {};
 
 // Guards against a record being swallowed into the line before it when a
-// file mixes line ends (a lone CR left the next record inside a field), and
-// against quoted fields being split at their commas.
+// file mixes line ends (a lone CR left the next record inside a field),
+// against quoted fields being split at their commas, and against a line
+// whose quotes are not well-formed reaching the plain split altered.
 TEST_P(CsvLines, SplitAsWritten) { EXPECT_EQ(LoadRows(GetParam().bytes), GetParam().rows); }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -65,7 +66,13 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"QuotedEmptyAndLast", "\"\",\"a,b\"\n", {{"", "a,b"}}},
         LineCase{"QuoteInsideAFieldIsText", "12\",x\"y\n", {{"12\"", "x\"y"}}},
         LineCase{"UnclosedQuoteSplitsAtEveryComma", "\"a,b,c\n", {{"\"a", "b", "c"}}},
-        LineCase{"TextAfterClosingQuoteSplitsAtEveryComma", "\"a,b\"c,d\n", {{"\"a", "b\"c", "d"}}}),
+        LineCase{"TextAfterClosingQuoteSplitsAtEveryComma", "\"a,b\"c,d\n", {{"\"a", "b\"c", "d"}}},
+        LineCase{"BadQuoteLineKeepsItsTextForThePlainSplit", "\"a\"\"b\",\"c\"x,d\n", {{"\"a\"\"b\"", "\"c\"x", "d"}}},
+        LineCase{"QuotedThenTrailingComma", "\"a\" ,\r\n", {{"a", ""}}},
+        LineCase{"QuotedWithoutCommaIsAFieldlessLine", "\"a,b\n\"x\"\n", {{"\"a", "b"}, {}}},
+        LineCase{"LfLinesThenLoneCr", "a,1\nb,2\nc,3\rd,4\n", {{"a", "1"}, {"b", "2"}, {"c", "3"}, {"d", "4"}}},
+        LineCase{"OnlyLineEnds", "\n\r\n\r", {{}, {}, {}}},
+        LineCase{"Empty", "", {}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // Guards against a CP932 file being split or compared in raw bytes.
