@@ -6,12 +6,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstring>
 
 #include "store/DebugTrace.h"
+#include "store/NumberFormat.h"
 
 namespace {
 
@@ -107,7 +109,10 @@ int ClockSeconds(int h, int m, int s) {
 CFileCSV::CFileCSV() = default;
 
 CFileCSV::~CFileCSV() {
-    if (m_File != nullptr) std::fclose(m_File);
+    if (m_File != nullptr) {
+        WritePending();
+        std::fclose(m_File);
+    }
 }
 
 // ---------------------------------------------------------------- reading
@@ -465,53 +470,77 @@ bool CFileCSV::OpenForWrite(const std::string& path) {
     m_Written = 0;
     m_WroteCp932Text = false;
     m_WriteUtf8 = false;
+    m_Pending.clear();
     return true;
 }
 
-bool CFileCSV::WriteLine(const std::vector<std::string>& fields) {
-    std::string line;
-    for (size_t i = 0; i < fields.size(); ++i) {
-        // A line end inside a field would split the line; nothing can carry it.
-        if (fields[i].find_first_of("\r\n") != std::string::npos) {
-            DebugTrace("[ERROR]CSVファイル[%s]の%zu列目に改行を含む値[%s]は書けない", m_Path.c_str(), i + 1,
-                       fields[i].c_str());
+bool CFileCSV::WriteLine(const CCsvRow& row) {
+    if (row.Plain()) {
+        // 7-bit text without comma, quote or line end: these bytes are the
+        // line in CP932 and in UTF-8 alike.
+        m_Pending += row.Joined();
+    } else {
+        std::string line;
+        for (int i = 0; i < row.Count(); ++i) {
+            const std::string field(row.Field(i));
+            // A line end inside a field would split the line; nothing can carry it.
+            if (field.find_first_of("\r\n") != std::string::npos) {
+                DebugTrace("[ERROR]CSVファイル[%s]の%d列目に改行を含む値[%s]は書けない", m_Path.c_str(), i + 1,
+                           field.c_str());
+                return false;
+            }
+            if (i > 0) line.push_back(',');
+            // A comma inside a field (a log path such as "/data/a,b.csv") is
+            // carried by quoting that one field; every other field is written
+            // as it stands, as before.
+            line += NeedsQuotes(field) ? Quoted(field) : field;
+        }
+        std::string bytes;
+        if (m_WriteUtf8) {
+            bytes = line;
+        } else if (EncodeCp932(line, bytes)) {
+            for (unsigned char c : bytes)
+                if (c >= 0x80) {
+                    m_WroteCp932Text = true;
+                    break;
+                }
+        } else if (!m_WroteCp932Text && IsValidUtf8(line)) {
+            // A text CP932 cannot hold (say a path with accented letters): the
+            // file goes on in UTF-8, which our reader recognises. Everything
+            // written before was 7-bit, so the file stays in one encoding.
+            DebugTrace("CSVファイル[%s]はCP932で表せない文字を含むためUTF-8で書く", m_Path.c_str());
+            m_WriteUtf8 = true;
+            bytes = line;
+        } else {
+            DebugTrace("[ERROR]CSVファイル[%s]に書けない文字がある", m_Path.c_str());
             return false;
         }
-        if (i > 0) line.push_back(',');
-        // A comma inside a field (a log path such as "/data/a,b.csv") is
-        // carried by quoting that one field; every other field is written as
-        // it stands, as before.
-        line += NeedsQuotes(fields[i]) ? Quoted(fields[i]) : fields[i];
+        m_Pending += bytes;
     }
-    std::string bytes;
-    if (m_WriteUtf8) {
-        bytes = line;
-    } else if (EncodeCp932(line, bytes)) {
-        for (unsigned char c : bytes)
-            if (c >= 0x80) {
-                m_WroteCp932Text = true;
-                break;
-            }
-    } else if (!m_WroteCp932Text && IsValidUtf8(line)) {
-        // A text CP932 cannot hold (say a path with accented letters): the
-        // file goes on in UTF-8, which our reader recognises. Everything
-        // written before was 7-bit, so the file stays in one encoding.
-        DebugTrace("CSVファイル[%s]はCP932で表せない文字を含むためUTF-8で書く", m_Path.c_str());
-        m_WriteUtf8 = true;
-        bytes = line;
-    } else {
-        DebugTrace("[ERROR]CSVファイル[%s]に書けない文字がある", m_Path.c_str());
-        return false;
-    }
-    bytes += "\r\n";
-    if (std::fwrite(bytes.data(), 1, bytes.size(), m_File) != bytes.size()) return false;
-    m_Written += static_cast<long>(bytes.size());
+    const size_t before = m_Pending.size();
+    m_Pending += "\r\n";
+    m_Written += static_cast<long>(before + 2);   // only its being non-zero counts
+    // The lines go to the file in blocks of about 64 KiB.
+    if (m_Pending.size() >= kPendingBytes) return WritePending();
     return true;
+}
+
+bool CFileCSV::WritePending() {
+    if (m_Pending.empty()) return true;
+    const bool ok = std::fwrite(m_Pending.data(), 1, m_Pending.size(), m_File) == m_Pending.size();
+    m_Pending.clear();
+    return ok;
 }
 
 bool CFileCSV::WriteHeader(const std::vector<std::string>& fields) {
+    m_Scratch.Clear();
+    for (const std::string& f : fields) m_Scratch.Add(f);
+    return WriteHeader(m_Scratch);
+}
+
+bool CFileCSV::WriteHeader(const CCsvRow& row) {
     if (m_File == nullptr) return false;
-    if (!WriteLine(fields)) {
+    if (!WriteLine(row)) {
         Close();
         return false;
     }
@@ -519,13 +548,19 @@ bool CFileCSV::WriteHeader(const std::vector<std::string>& fields) {
 }
 
 bool CFileCSV::WriteRow(const std::vector<std::string>& fields) {
+    m_Scratch.Clear();
+    for (const std::string& f : fields) m_Scratch.Add(f);
+    return WriteRow(m_Scratch);
+}
+
+bool CFileCSV::WriteRow(const CCsvRow& row) {
     if (m_File == nullptr) return false;
     if (m_Written == 0) {
         // A data line must follow a header.
         Close();
         return false;
     }
-    if (!WriteLine(fields)) {
+    if (!WriteLine(row)) {
         Close();
         return false;
     }
@@ -534,19 +569,55 @@ bool CFileCSV::WriteRow(const std::vector<std::string>& fields) {
 
 bool CFileCSV::Flush() {
     if (m_File == nullptr) return false;
-    return std::fflush(m_File) == 0;
+    const bool written = WritePending();
+    return std::fflush(m_File) == 0 && written;
 }
 
 bool CFileCSV::Close() {
     if (m_File == nullptr) return true;
+    const bool written = WritePending();
     const bool flushed = std::fflush(m_File) == 0 && std::ferror(m_File) == 0;
     const bool closed = std::fclose(m_File) == 0;
     m_File = nullptr;
-    if (!flushed || !closed) {
+    if (!written || !flushed || !closed) {
         DebugTrace("[ERROR]CSVファイル[%s]のクローズ時に書き込みが失敗した", m_Path.c_str());
         return false;
     }
     return true;
+}
+
+// ---------------------------------------------------------------- rows
+
+void CCsvRow::Add(std::string_view field) {
+    StartField();
+    for (const char c : field) {
+        if (c == ',' || c == '"' || c == '\r' || c == '\n' || static_cast<unsigned char>(c) >= 0x80) {
+            m_Plain = false;
+            break;
+        }
+    }
+    m_Text.append(field);
+    EndField();
+}
+
+void CCsvRow::AddFixed(double value, int decimals) {
+    StartField();
+    AppendFixed(m_Text, value, decimals);
+    EndField();
+}
+
+void CCsvRow::AddInt(long long value) {
+    StartField();
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    m_Text.append(buffer, result.ptr);
+    EndField();
+}
+
+std::string_view CCsvRow::Field(int i) const {
+    const size_t index = static_cast<size_t>(i);
+    const size_t begin = index == 0 ? 0 : m_Ends[index - 1] + 1;
+    return std::string_view(m_Text).substr(begin, m_Ends[index] - begin);
 }
 
 // ---------------------------------------------------------------- text helpers

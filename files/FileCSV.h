@@ -54,6 +54,50 @@ private:
     std::vector<std::string> m_Fields;
 };
 
+// One line to write, built field by field straight into its text (the
+// writers of the series files format millions of numbers this way, without
+// a string per field).
+//   CCsvRow row;
+//   row.AddFixed(12.5, 6);   // "12.500000"
+//   row.Add("text");         // quoted by the writer when it holds a comma
+//   csv.WriteRow(row);
+class CCsvRow {
+public:
+    void Clear() {
+        m_Text.clear();
+        m_Ends.clear();
+        m_Plain = true;
+    }
+    // A field as it stands.
+    void Add(std::string_view field);
+    // printf "%.*f" of the value.
+    void AddFixed(double value, int decimals);
+    // A decimal integer.
+    void AddInt(long long value);
+    void AddEmpty() {
+        StartField();
+        EndField();
+    }
+
+    int Count() const { return static_cast<int>(m_Ends.size()); }
+    std::string_view Field(int i) const;
+    // The fields joined by commas.
+    const std::string& Joined() const { return m_Text; }
+    // True when every field is 7-bit text without comma, quote, CR or LF:
+    // the joined text is then the line as written, in any encoding.
+    bool Plain() const { return m_Plain; }
+
+private:
+    void StartField() {
+        if (!m_Ends.empty()) m_Text.push_back(',');
+    }
+    void EndField() { m_Ends.push_back(static_cast<std::uint32_t>(m_Text.size())); }
+
+    std::string m_Text;
+    std::vector<std::uint32_t> m_Ends;   // end of each field in m_Text
+    bool m_Plain = true;
+};
+
 class CFileCSV {
 public:
     // Limits on what Load accepts, so that garbage cannot exhaust memory.
@@ -62,6 +106,8 @@ public:
     static constexpr size_t kMaxFileBytes = 256u * 1024u * 1024u;
     static constexpr size_t kMaxLineBytes = 1024u * 1024u;
     static constexpr size_t kMaxTotalFields = 8u * 1024u * 1024u;
+    // Written lines are handed to the file in blocks of this size.
+    static constexpr size_t kPendingBytes = 64u * 1024u;
 
     CFileCSV();
     virtual ~CFileCSV();
@@ -121,8 +167,10 @@ public:
     // A field holding CR or LF is refused (false, file closed): no line can
     // carry it. A field with a comma is quoted.
     bool WriteHeader(const std::vector<std::string>& fields);
+    bool WriteHeader(const CCsvRow& row);
     // Refuses (closing the file) while nothing has been written yet.
     bool WriteRow(const std::vector<std::string>& fields);
+    bool WriteRow(const CCsvRow& row);
     // Pushes the written lines to the disk now (the log writer after each line).
     bool Flush();
     // Closes the file; false when buffered data could not be written.
@@ -157,7 +205,9 @@ private:
     void SplitPlain(size_t begin, size_t end);
     bool SplitQuoted(size_t begin, size_t end, bool write);
     bool LoadText(const std::string& pathForTrace);
-    bool WriteLine(const std::vector<std::string>& fields);
+    bool WriteLine(const CCsvRow& row);
+    // Hands the lines gathered in m_Pending to the file.
+    bool WritePending();
 
     // Every field of the file lies in m_Text (the decoded text; quoted fields
     // are unescaped in place); row r's fields are m_Fields[m_RowStart[r] ..
@@ -174,6 +224,8 @@ private:
     long m_Written = 0;
     bool m_WroteCp932Text = false;   // a non-ASCII CP932 byte is in the file
     bool m_WriteUtf8 = false;        // the file switched to UTF-8 (see WriteLine)
+    std::string m_Pending;           // lines written but not yet handed to the file
+    CCsvRow m_Scratch;               // a row of text fields on its way to WriteLine
 };
 
 // "<folder>/<prefix>_<file>", e.g. ("/w", "PJ1", "Set.csv") -> "/w/PJ1_Set.csv".

@@ -10,8 +10,8 @@ bool WriteKeyValueFile(CFileCSV& csv, const std::string& path, const std::vector
     std::vector<std::string> header;
     header.reserve(fields.size());
     for (const KeyField& f : fields) header.push_back(f.key);
-    return WriteLines(csv, path, header, 1, [&fields](long, std::vector<std::string>& values) {
-        for (const KeyField& f : fields) values.push_back(f.write());
+    return WriteLines(csv, path, header, 1, [&fields](long, CCsvRow& row) {
+        for (const KeyField& f : fields) row.Add(f.write());
         return true;
     });
 }

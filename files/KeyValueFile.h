@@ -49,8 +49,9 @@ struct KeyField {
 // The common writer sequence: header of every key, one line of values.
 bool WriteKeyValueFile(CFileCSV& csv, const std::string& path, const std::vector<KeyField>& fields);
 
-// The common writer sequence for a file of `lines` data lines; `line(i, out)`
-// fills the fields of line i and returns false when the store refuses.
+// The common writer sequence for a file of `lines` data lines; `line(i, row)`
+// adds the fields of line i to the (empty) row and returns false when the
+// store refuses.
 template <typename LineFn>
 bool WriteLines(CFileCSV& csv, const std::string& path, const std::vector<std::string>& header, long lines,
                 LineFn line) {
@@ -63,14 +64,14 @@ bool WriteLines(CFileCSV& csv, const std::string& path, const std::vector<std::s
             DebugTrace("[ERROR]CSVファイル(%s)のヘッダが書き込めない", path.c_str());
             return false;
         }
-        std::vector<std::string> fields;
+        CCsvRow row;
         for (long i = 0; i < lines; ++i) {
-            fields.clear();
-            if (!line(i, fields)) {
+            row.Clear();
+            if (!line(i, row)) {
                 csv.Close();
                 return false;
             }
-            if (!csv.WriteRow(fields)) {
+            if (!csv.WriteRow(row)) {
                 DebugTrace("[ERROR]CSVファイル(%s)のデータが書き込めない", path.c_str());
                 return false;
             }

@@ -11,6 +11,7 @@
 #include "files/KeyValueFile.h"
 #include "store/DebugTrace.h"
 #include "store/Store.h"
+#include "store/ValueTable.h"
 
 using namespace files_detail;
 
@@ -39,6 +40,18 @@ std::string JoinLine(const std::vector<std::string>& fields) {
     return line + "\r\n";
 }
 
+// FormatSpPv straight into the row: "%.1f" for the decimal input types,
+// otherwise rounded half away from zero to an integer.
+void AddSpPv(CCsvRow& row, double value, int sensorType) {
+    if (varnex::IsDecimalType(sensorType)) {
+        row.AddFixed(value, 1);
+    } else if (std::isnan(value)) {
+        row.Add("0");
+    } else {
+        row.AddInt(TruncToInt(value >= 0.0 ? value + 0.5 : value - 0.5));
+    }
+}
+
 // ---------------------------------------------------------------- Data1/2/3
 
 struct SeriesFormat {
@@ -54,13 +67,13 @@ std::vector<std::string> Keys(const SeriesFormat& f) { return {f.keys[0], f.keys
 
 bool WriteSeries(CFileCSV& csv, const std::string& path, const SeriesFormat& format, const CSeriesTable& table,
                  long count) {
-    return WriteLines(csv, path, Keys(format), count, [&](long i, std::vector<std::string>& out) {
+    return WriteLines(csv, path, Keys(format), count, [&](long i, CCsvRow& row) {
         SeriesRow r;
         if (!table.GetRow(i, r)) return false;
-        out.push_back(FormatF6(r.Time));
-        out.push_back(FormatF6(r.SP));
-        out.push_back(format.pvFifteen ? FormatF15(r.PV) : FormatF6(r.PV));
-        out.push_back(FormatF6(r.MV));
+        row.AddFixed(r.Time, 6);
+        row.AddFixed(r.SP, 6);
+        row.AddFixed(r.PV, format.pvFifteen ? 15 : 6);
+        row.AddFixed(r.MV, 6);
         return true;
     });
 }
@@ -273,14 +286,14 @@ bool CLog_Data::SaveData(const std::string& folder, const std::string& prefix) {
     const CLogSeries& log = P().LogData();
     const int sensor = S().GetSensor_Type();
     return WriteLines(*this, MakeProjectFilePath(folder, prefix, kFileName), kLogHeader, log.GetCount(),
-                      [&](long i, std::vector<std::string>& out) {
+                      [&](long i, CCsvRow& row) {
                           LogRecord r;
                           if (!log.GetRecord(i, r)) return false;
-                          out.emplace_back();
-                          out.emplace_back(r.TimeText());
-                          out.push_back(FormatSpPv(r.SP, sensor));
-                          out.push_back(FormatSpPv(r.PV, sensor));
-                          out.push_back(FormatF1(r.MV));
+                          row.AddEmpty();
+                          row.Add(r.TimeText());
+                          AddSpPv(row, r.SP, sensor);
+                          AddSpPv(row, r.PV, sensor);
+                          row.AddFixed(r.MV, 1);
                           return true;
                       });
 }
@@ -481,19 +494,19 @@ bool CSim_data::LoadData(const std::string& folder, const std::string& prefix) {
 bool CSim_data::SaveData(const std::string& folder, const std::string& prefix) {
     const long lines = std::max({RunAt(0).GetCount(), RunAt(1).GetCount(), RunAt(2).GetCount()});
     return WriteLines(*this, MakeProjectFilePath(folder, prefix, kFileName), SimHeader(), lines,
-                      [](long i, std::vector<std::string>& out) {
+                      [](long i, CCsvRow& row) {
                           for (size_t g = 0; g < 3; ++g) {
                               const CSimRun& run = RunAt(g);
                               if (i >= run.GetCount()) {
-                                  out.insert(out.end(), 4, std::string());
+                                  for (int k = 0; k < 4; ++k) row.AddEmpty();
                                   continue;
                               }
                               SeriesRow r;
                               if (!run.GetRow(i, r)) return false;
-                              out.push_back(FormatF6(r.Time));
-                              out.push_back(FormatF6(r.SP));
-                              out.push_back(FormatF6(r.PV));
-                              out.push_back(FormatF6(r.MV));
+                              row.AddFixed(r.Time, 6);
+                              row.AddFixed(r.SP, 6);
+                              row.AddFixed(r.PV, 6);
+                              row.AddFixed(r.MV, 6);
                           }
                           return true;
                       });

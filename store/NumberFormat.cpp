@@ -1,14 +1,50 @@
 #include "store/NumberFormat.h"
 
+#include <bit>
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <system_error>
 
 namespace {
 
 bool IsCSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+}  // namespace
+
+namespace {
+
+constexpr double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The plain decimals the project files hold ("12.345600", "3", "0.5"): at
+// most 19 digits, no exponent. Its digits w with k decimals give w / 10^k,
+// one correctly rounded division of two exact doubles (w up to 2^53, 10^k
+// for k up to 22): the same bits as any correctly rounded reader. False for
+// every other text, which the caller reads the general way.
+bool FastDecimal(const char* first, const char* last, double& value, const char*& end) {
+    // More than 19 digits may wrap w around: such a text is refused below.
+    const char* p = first;
+    std::uint64_t w = 0;
+    while (p < last && static_cast<unsigned>(*p - '0') < 10u) w = w * 10 + static_cast<unsigned>(*p++ - '0');
+    const size_t whole = static_cast<size_t>(p - first);
+    size_t decimals = 0;
+    if (p < last && *p == '.') {
+        const char* fraction = ++p;
+        while (p < last && static_cast<unsigned>(*p - '0') < 10u) w = w * 10 + static_cast<unsigned>(*p++ - '0');
+        decimals = static_cast<size_t>(p - fraction);
+        if (decimals == 0) return false;
+    }
+    if (whole + decimals == 0 || whole + decimals > 19 || w > (std::uint64_t{1} << 53) || decimals > 22) return false;
+    // An exponent, or a second point: not this simple form.
+    if (p < last && (*p == 'e' || *p == 'E' || *p == '.')) return false;
+    value = static_cast<double>(w) / kExactPow10[decimals];
+    end = p;
+    return true;
 }
 
 }  // namespace
@@ -31,6 +67,11 @@ double ParseDouble(std::string_view text, size_t* consumed) {
     double value = 0.0;
     const char* first = text.data() + pos;
     const char* last = text.data() + text.size();
+    const char* fastEnd = nullptr;
+    if (FastDecimal(first, last, value, fastEnd)) {
+        if (consumed) *consumed = static_cast<size_t>(fastEnd - text.data());
+        return negative ? -value : value;
+    }
     auto result = std::from_chars(first, last, value, std::chars_format::general);
     if (result.ec == std::errc::invalid_argument) {
         if (consumed) *consumed = 0;
@@ -81,13 +122,146 @@ int ParseInt(std::string_view text) {
     return static_cast<int>(v);
 }
 
+namespace {
+
+constexpr std::uint64_t kPow5[] = {1ull,
+                                   5ull,
+                                   25ull,
+                                   125ull,
+                                   625ull,
+                                   3125ull,
+                                   15625ull,
+                                   78125ull,
+                                   390625ull,
+                                   1953125ull,
+                                   9765625ull,
+                                   48828125ull,
+                                   244140625ull,
+                                   1220703125ull,
+                                   6103515625ull,
+                                   30517578125ull,
+                                   152587890625ull,
+                                   762939453125ull,
+                                   3814697265625ull};
+constexpr int kMaxFastDecimals = 18;
+
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// GCC and Clang on 64-bit targets.
+__extension__ typedef unsigned __int128 Uint128;
+
+// "%.*f" of a finite value whose scaled magnitude fits 64 bits, by exact
+// integer arithmetic: value = m * 2^e, so value * 10^d = m * 5^d * 2^(e+d),
+// rounded to an integer half to even like printf. Writes sign, digits and
+// point to `out` (at least 42 bytes) and returns the length; 0 when the
+// value is outside the fast range (the caller then uses to_chars).
+size_t FastFixed(double value, int decimals, char* out) {
+    if (decimals < 0 || decimals > kMaxFastDecimals) return 0;
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+    const bool negative = (bits >> 63) != 0;
+    const int exponentField = static_cast<int>((bits >> 52) & 0x7FF);
+    const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+    if (exponentField == 0x7FF) return 0;
+    std::uint64_t mantissa = fraction;
+    int exponent = -1074;
+    if (exponentField != 0) {
+        mantissa |= std::uint64_t{1} << 52;
+        exponent = exponentField - 1075;
+    }
+    std::uint64_t q = 0;
+    if (mantissa != 0) {
+        const Uint128 x = static_cast<Uint128>(mantissa) * kPow5[decimals];   // < 2^96
+        const int shift = exponent + decimals;
+        if (shift >= 0) {
+            if (shift >= 64) return 0;
+            const Uint128 y = x << shift;
+            if ((y >> shift) != x || (y >> 64) != 0) return 0;
+            q = static_cast<std::uint64_t>(y);
+        } else if (-shift < 128) {
+            const int r = -shift;
+            Uint128 whole = x >> r;
+            const Uint128 rest = x - (whole << r);
+            const Uint128 half = Uint128{1} << (r - 1);
+            if (rest > half || (rest == half && (whole & 1) != 0)) ++whole;
+            if ((whole >> 64) != 0) return 0;
+            q = static_cast<std::uint64_t>(whole);
+        }
+        // else: below half a unit of the last place, rounds to 0
+    }
+    // The digits of q, two at a time from the right, padded with zeros to
+    // at least one digit before the point.
+    char digits[32];
+    char* const digitsEnd = digits + sizeof digits;
+    char* p = digitsEnd;
+    while (q >= 100) {
+        const unsigned pair = static_cast<unsigned>(q % 100);
+        q /= 100;
+        p -= 2;
+        std::memcpy(p, kDigitPairs + 2 * pair, 2);
+    }
+    if (q >= 10) {
+        p -= 2;
+        std::memcpy(p, kDigitPairs + 2 * q, 2);
+    } else {
+        *--p = static_cast<char>('0' + q);
+    }
+    while (digitsEnd - p < decimals + 1) *--p = '0';
+    const size_t count = static_cast<size_t>(digitsEnd - p);
+    const size_t whole = count - static_cast<size_t>(decimals);
+    size_t len = 0;
+    if (negative) out[len++] = '-';
+    std::memcpy(out + len, p, whole);
+    len += whole;
+    if (decimals > 0) {
+        out[len++] = '.';
+        std::memcpy(out + len, p + whole, static_cast<size_t>(decimals));
+        len += static_cast<size_t>(decimals);
+    }
+    return len;
+}
+
+// The general case (any value, any count of decimals).
+size_t SlowFixed(double value, int decimals, char* out, size_t size) {
+    if (std::isnan(value)) {
+        const char* text = std::signbit(value) ? "-nan" : "nan";
+        const size_t n = std::strlen(text);
+        std::memcpy(out, text, n);
+        return n;
+    }
+    if (std::isinf(value)) {
+        const char* text = value < 0 ? "-inf" : "inf";
+        const size_t n = std::strlen(text);
+        std::memcpy(out, text, n);
+        return n;
+    }
+    auto result = std::to_chars(out, out + size, value, std::chars_format::fixed, decimals);
+    if (result.ec != std::errc()) {
+        out[0] = '0';
+        return 1;
+    }
+    return static_cast<size_t>(result.ptr - out);
+}
+
+}  // namespace
+
 std::string FormatFixed(double value, int decimals) {
+    std::string out;
+    AppendFixed(out, value, decimals);
+    return out;
+}
+
+void AppendFixed(std::string& out, double value, int decimals) {
     if (decimals < 0) decimals = 0;
-    if (std::isnan(value)) return std::signbit(value) ? "-nan" : "nan";
-    if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+    char fast[48];
+    const size_t n = FastFixed(value, decimals, fast);
+    if (n > 0) {
+        out.append(fast, n);
+        return;
+    }
     // 1e308 with 15 decimals needs ~330 characters.
     char buffer[400];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-    if (result.ec != std::errc()) return "0";
-    return std::string(buffer, result.ptr);
+    out.append(buffer, SlowFixed(value, decimals, buffer, sizeof buffer));
 }

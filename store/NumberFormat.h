@@ -21,5 +21,8 @@ int ParseInt(std::string_view text);
 // printf("%.*f", decimals, value) with '.' whatever the locale; exact decimal
 // expansion and round-half-even ties as glibc prints.
 std::string FormatFixed(double value, int decimals);
+// The same text appended to `out` (no temporary string: the file writers
+// format millions of numbers this way).
+void AppendFixed(std::string& out, double value, int decimals);
 // printf("%f", value): six decimals.
 inline std::string FormatF(double value) { return FormatFixed(value, 6); }

@@ -170,9 +170,9 @@ bool CStagedFile::CopyFrom(const std::string& source) {
     return ok;
 }
 
-bool CStagedFile::Finish() {
+bool CStagedFile::Finish(bool sync) {
     if (m_Fd < 0) return m_Finished;
-    const bool synced = ::fsync(m_Fd) == 0;
+    const bool synced = !sync || ::fsync(m_Fd) == 0;
     const bool closed = ::close(m_Fd) == 0;
     m_Fd = -1;
     m_Finished = synced && closed;

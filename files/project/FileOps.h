@@ -60,8 +60,8 @@ public:
     bool Write(std::string_view bytes);
     // Copies the whole content of `source`.
     bool CopyFrom(const std::string& source);
-    // Flushes the data to the disk and closes the file.
-    bool Finish();
+    // Flushes the data to the disk (unless `sync` is false) and closes the file.
+    bool Finish(bool sync = true);
     // Renames the finished file onto its final name.
     bool Commit();
     // Removes the temporary file (nothing once committed).

@@ -341,7 +341,7 @@ bool VerifyArchive(const std::string& archivePath, const std::string& prefix, st
 }
 
 bool UnpackArchive(const std::string& archivePath, const std::string& targetFolder, const std::string& prefix,
-                   std::string* error, const ArchiveLimits& limits) {
+                   std::string* error, const ArchiveLimits& limits, UnpackSync sync) {
     DebugTrace("START");
     if (targetFolder.empty() || !IsUsableProjectPrefix(prefix)) {
         SetError(error, "a folder and a prefix without '/' are needed");
@@ -364,7 +364,7 @@ bool UnpackArchive(const std::string& archivePath, const std::string& targetFold
         if (!ReadEntry(za.get(), plan[i], limits, target, [&out](std::string_view b) { return out.Write(b); },
                        error))
             return false;
-        if (!staged[i].Finish()) {
+        if (!staged[i].Finish(sync == UnpackSync::ToDisk)) {
             SetError(error, "cannot write " + target);
             return false;
         }
@@ -379,8 +379,8 @@ bool UnpackArchive(const std::string& archivePath, const std::string& targetFold
     return true;
 }
 
-bool UnpackProject(const std::string& folder, const std::string& prefix, std::string* error) {
-    return UnpackArchive(ArchivePathOf(folder, prefix), folder, prefix, error);
+bool UnpackProject(const std::string& folder, const std::string& prefix, std::string* error, UnpackSync sync) {
+    return UnpackArchive(ArchivePathOf(folder, prefix), folder, prefix, error, {}, sync);
 }
 
 bool RunArchiver(const std::string& mode, const std::string& folder, const std::string& prefix) {

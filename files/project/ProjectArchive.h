@@ -62,12 +62,20 @@ bool InspectArchive(const std::string& archivePath, const std::string& prefix, s
 bool VerifyArchive(const std::string& archivePath, const std::string& prefix, std::vector<ArchiveMember>& members,
                    std::string* error = nullptr, const ArchiveLimits& limits = {});
 
+// How unpacked files are finished: pushed to the disk before they take
+// their names (a folder the user keeps), or left to the system's own
+// writing (the work folder, which every start empties: there the archive is
+// the project, and a copy lost to a power cut is unpacked again).
+enum class UnpackSync { ToDisk, WorkCopy };
+
 // Unpacks the project files of the archive into `targetFolder` as
 // '<prefix>_<set name>', replacing files of those names. All or nothing.
 bool UnpackArchive(const std::string& archivePath, const std::string& targetFolder, const std::string& prefix,
-                   std::string* error = nullptr, const ArchiveLimits& limits = {});
+                   std::string* error = nullptr, const ArchiveLimits& limits = {},
+                   UnpackSync sync = UnpackSync::ToDisk);
 // UnpackArchive of ArchivePathOf(folder, prefix) into the same folder.
-bool UnpackProject(const std::string& folder, const std::string& prefix, std::string* error = nullptr);
+bool UnpackProject(const std::string& folder, const std::string& prefix, std::string* error = nullptr,
+                   UnpackSync sync = UnpackSync::ToDisk);
 
 // The archiver's contract in one call: mode "c" packs, "e" unpacks (any
 // case); another mode or an empty folder or prefix is false.

@@ -59,7 +59,7 @@ bool LoadProject(const std::string& workFolder, const std::string& prefix, IProj
     highestPage = 0;
     if (workFolder.empty() || !IsUsableProjectPrefix(prefix)) return false;
     std::string error;
-    if (!UnpackProject(workFolder, prefix, &error)) {
+    if (!UnpackProject(workFolder, prefix, &error, UnpackSync::WorkCopy)) {
         DebugTrace("[ERROR]プロジェクト(%s)を展開できない: %s", prefix.c_str(), error.c_str());
         DeleteProjectFiles(workFolder, prefix, true);
         return false;
