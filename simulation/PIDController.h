@@ -14,8 +14,12 @@
 
 #if defined(__GNUC__)
 #define VARNEX_NOINLINE __attribute__((noinline))
+// An empty assembly statement that "may change" the value: the compiler
+// cannot merge the branch around it into a select.
+#define VARNEX_KEEP_BRANCH(x) __asm__ volatile("" : "+x"(x))
 #else
 #define VARNEX_NOINLINE
+#define VARNEX_KEEP_BRANCH(x) (void)(x)
 #endif
 
 
@@ -96,30 +100,31 @@ public:
     double Step(const PIDInputs& in, double pv, double sp) {
         double mv = 0.0;
         StepMany(
-            1,
-            [&](long, PIDInputs& inputs, double& pvOut, double& spOut) {
-                inputs = in;
-                pvOut = pv;
-                spOut = sp;
+            1, in,
+            [&](long, float& pvOut, float& spOut) {
+                pvOut = static_cast<float>(pv);
+                spOut = static_cast<float>(sp);
                 return true;
             },
-            [&](long, double out) {
-                mv = out;
+            [&](long, float out) {
+                mv = static_cast<double>(out);
                 return true;
             });
         return mv;
     }
 
-    // Up to n evaluations in a row, exactly as n calls of Step. Before
-    // evaluation j, next(j, inputs, pv, sp) supplies its inputs (false: stop
-    // before it); after it, take(j, mv) takes the MV (false: stop after it).
-    // Returns the number of evaluations done. The state lives in local
-    // variables meanwhile, so that a long run does not wait on memory
-    // between evaluations (the simulation makes 1.2 million of them).
+    // Up to n evaluations in a row with the same inputs `in`, exactly as n
+    // calls of Step. Before evaluation j, next(j, pv, sp) supplies its PV and
+    // SP, already narrowed to float (false: stop before it); after it,
+    // take(j, mv) takes the MV as a float (false: stop after it). Returns
+    // the number of evaluations done. The state lives in local variables
+    // meanwhile, so that a long run does not wait on memory between
+    // evaluations (the simulation makes 1.2 million of them), and the inputs
+    // and coefficients are settled once for the batch.
     // Kept out of line: in its own small function the compiler keeps the
     // state in registers instead of spilling it around the caller's loop.
     template <class Next, class Emit>
-    VARNEX_NOINLINE long StepMany(long n, Next&& next, Emit&& take);
+    VARNEX_NOINLINE long StepMany(long n, const PIDInputs& in, Next&& next, Emit&& take);
 
     // Kp, Ki, Kd, the derivative filter and set-point filter coefficients and
     // the integral-off flag for P, I, D, alpha and the control period tc (MV
@@ -179,10 +184,31 @@ inline bool SameBits(float a, float b) {
 }  // namespace pid_detail
 
 template <class Next, class Emit>
-long CPIDController::StepMany(long n, Next&& next, Emit&& take) {
+long CPIDController::StepMany(long n, const PIDInputs& in, Next&& next, Emit&& take) {
     using pid_detail::Clamp;
     using pid_detail::kDTermLimit;
     using pid_detail::kPTermLimit;
+
+    // 1. (for the whole batch) The inputs; 2. the coefficients, recomputed
+    // only when P, I, D or alpha differ from the last evaluation's: the
+    // result is the same. The parameter block takes them with the first
+    // evaluation.
+    const bool sameCoefficients = m_CoefValid && pid_detail::SameBits(in.P, m_Par.P) &&
+                                  pid_detail::SameBits(in.I, m_Par.I) && pid_detail::SameBits(in.D, m_Par.D) &&
+                                  pid_detail::SameBits(in.Alpha, m_Par.Alpha);
+    const PIDParams par = sameCoefficients ? m_Par : Coefficients(in.P, in.I, in.D, in.Alpha, m_TcF);
+    const float mvUpperLimit = in.MVUpperLimit;
+    const float mvLowerLimit = in.MVLowerLimit;
+    const float rate = in.ChangeRateLimit;
+    const float manualReset = in.ManualReset;
+    const bool integralOff = par.IntegralOff != 0;
+    const float kp = par.Kp;
+    const float ki = par.Ki;
+    const float kd = par.Kd;
+    const float eta = par.DerivFilter;
+    const float fa = par.SPFilterA;
+    const float fb = par.SPFilterB;
+    const float fc = par.SPFilterC;
 
     // Signal block in locals for the duration of the batch.
     float pv = m_Sig.PV, pvPrev = m_Sig.PVPrev;
@@ -194,40 +220,27 @@ long CPIDController::StepMany(long n, Next&& next, Emit&& take) {
     float sum = m_Sig.PIDSum, mvRaw = m_Sig.MVBeforeLimit;
     float upper = m_Sig.UpperEff, lower = m_Sig.LowerEff;
     float mv = m_Sig.MV, mvPrev = m_Sig.MVPrev;
-    float mvUpperLimit = m_Par.MVUpperLimit, mvLowerLimit = m_Par.MVLowerLimit;
     const float tc = m_TcF;
 
     long done = 0;
     while (done < n) {
-        PIDInputs in;
-        double pvIn = 0.0;
-        double spIn = 0.0;
-        if (!next(done, in, pvIn, spIn)) break;
-
-        // 1. Inputs; 2. coefficients (recomputed only when P, I, D or alpha
-        // changed since the last evaluation: the result is the same).
-        pv = static_cast<float>(pvIn);
-        sp = static_cast<float>(spIn);
-        if (!m_CoefValid || !pid_detail::SameBits(in.P, m_Par.P) || !pid_detail::SameBits(in.I, m_Par.I) ||
-            !pid_detail::SameBits(in.D, m_Par.D) || !pid_detail::SameBits(in.Alpha, m_Par.Alpha)) {
-            m_Par = Coefficients(in.P, in.I, in.D, in.Alpha, tc);
-            m_CoefValid = true;
-        }
-        mvUpperLimit = in.MVUpperLimit;
-        mvLowerLimit = in.MVLowerLimit;
-        const PIDParams& p = m_Par;
+        float pvIn = 0.0f;
+        float spIn = 0.0f;
+        if (!next(done, pvIn, spIn)) break;
+        pv = pvIn;
+        sp = spIn;
 
         // 3. Set-point filter (bypassed without integral action). A filtered
         // SP that would move away from a step, or stall behind it, jumps to
         // the SP.
-        if (p.IntegralOff) {
+        if (integralOff) {
             spf = sp;
         } else {
             // a*SPf_prev + b*SP + c*(SP - SP_prev); the last term is added only
             // when it is not 0 (x + 0 = x), which shortens the wait on SPf_prev
             // between evaluations while the SP stands still.
-            const float spChange = p.SPFilterC * (sp - spPrev);
-            spf = p.SPFilterA * spfPrev + p.SPFilterB * sp;
+            const float spChange = fc * (sp - spPrev);
+            spf = fa * spfPrev + fb * sp;
             if (spChange != 0.0f) spf += spChange;
             if (spfPrev < sp && spf <= spfPrev && sp >= spPrev) {
                 spf = sp;
@@ -240,20 +253,25 @@ long CPIDController::StepMany(long n, Next&& next, Emit&& take) {
         const float e = spf + spOffset - pv;
 
         // 5. Proportional part.
-        pTerm = Clamp(p.Kp * e, -kPTermLimit, kPTermLimit);
+        pTerm = Clamp(kp * e, -kPTermLimit, kPTermLimit);
 
         // 6. Incomplete derivative on PV only (the SP's weight in it is 0).
-        const float dIn = Clamp(p.Kd * -(pv - pvPrev), -kDTermLimit, kDTermLimit);
-        float d = Clamp(p.DerivFilter * dTerm + dIn, -kDTermLimit, kDTermLimit);
+        const float dIn = Clamp(kd * -(pv - pvPrev), -kDTermLimit, kDTermLimit);
+        float d = Clamp(eta * dTerm + dIn, -kDTermLimit, kDTermLimit);
         // Once PV has settled the filtered derivative decays geometrically
         // and would get stuck among the subnormal floats, where every
         // operation on it costs many times more; a subnormal is flushed to 0
-        // (normal values are untouched).
-        if (std::fabs(d) < FLT_MIN) d = 0.0f;
+        // (normal values are untouched). A branch, not a masked select: the
+        // test is almost always false, and as a branch it does not lengthen
+        // the chain from one evaluation's D term to the next.
+        if (std::fabs(d) < FLT_MIN) [[unlikely]] {
+            d = 0.0f;
+            VARNEX_KEEP_BRANCH(d);
+        }
         dTerm = d;
 
         // 7. Integral.
-        acc += p.Ki * e;
+        acc += ki * e;
         iTerm = acc;
 
         // 8. Sum.
@@ -261,7 +279,6 @@ long CPIDController::StepMany(long n, Next&& next, Emit&& take) {
         mvRaw = sum;
 
         // 9. Effective limits; the change-rate limit works from the last MV.
-        const float rate = in.ChangeRateLimit;
         if (rate > 0.0f) {
             const float up = mvPrev + rate * tc;
             const float down = mvPrev - rate * tc;
@@ -285,9 +302,9 @@ long CPIDController::StepMany(long n, Next&& next, Emit&& take) {
         }
 
         // 11. Manual reset, after the sum: it acts from the next evaluation on.
-        if (p.IntegralOff) {
-            iTerm = in.ManualReset;
-            acc = in.ManualReset;
+        if (integralOff) {
+            iTerm = manualReset;
+            acc = manualReset;
         }
 
         // 12. Output limits.
@@ -306,11 +323,15 @@ long CPIDController::StepMany(long n, Next&& next, Emit&& take) {
         iPrev = iTerm;
         mvPrev = mv;
         ++done;
-        if (!take(done - 1, static_cast<double>(mv))) break;
+        if (!take(done - 1, mv)) break;
     }
 
-    m_Par.MVUpperLimit = mvUpperLimit;
-    m_Par.MVLowerLimit = mvLowerLimit;
+    if (done > 0) {
+        m_Par = par;
+        m_Par.MVUpperLimit = mvUpperLimit;
+        m_Par.MVLowerLimit = mvLowerLimit;
+        m_CoefValid = true;
+    }
     m_Sig.PV = pv;
     m_Sig.PVPrev = pvPrev;
     m_Sig.SP = sp;

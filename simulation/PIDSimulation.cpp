@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 #include <span>
+#include <vector>
 
 #include "simulation/Figures.h"
 #include "simulation/PIDController.h"
@@ -128,12 +129,17 @@ bool RunPIDSimulation(CProjectData& store, CPIDController& controller, double dE
     const bool feedFromMainStep = (tc == dt);
     const bool hasSubSteps = dt > tc;
     const long feedAt = nBitCnt - lSubLoopCnt;
+    const double subSteps = static_cast<double>(nBitCnt);
+    // PV and SP of each evaluation of one model sample (see below).
+    std::vector<float> pvSub(static_cast<size_t>(nBitCnt));
+    std::vector<float> spSub(static_cast<size_t>(nBitCnt));
 
     SeriesRow* rows = run.Rows();
     double t = 0.0;
     double tRow = 0.0;
     double uHold = mvLower;
     long k = 0;
+    int shownProgress = 0;   // SimProgress was set to 0 above
 
     enum class Outcome { Done, Stopped, ModelRefused } outcome = Outcome::Done;
 
@@ -163,30 +169,39 @@ bool RunPIDSimulation(CProjectData& store, CPIDController& controller, double dE
 
         // Evaluation 0 is the main step at t_k; evaluations 1..nBitCnt-1 are
         // the sub-steps at t_k + j*Tc on PV interpolated towards PV_{k+1}.
+        // The PV and SP of every evaluation are worked out for the whole
+        // sample before its evaluations run (the PVs once PV_{k+1} is known,
+        // right after the main step), so that an evaluation only waits on
+        // the controller's own arithmetic. The controller's inputs (P, I, D,
+        // alpha, limits, change-rate limit, manual reset) are read at every
+        // model sample: nothing changes them while a run goes on.
         const double tK = t - dt;
-        double pvNext = pvK;
         double* const mvFeed = &mvTbl[static_cast<size_t>(k + 1)];
         const long next = k + 1;
+        float* const pvIn = pvSub.data();
+        float* const spIn = spSub.data();
+        pvIn[0] = static_cast<float>(pvK);
+        spIn[0] = static_cast<float>(sp);
         // Sub-steps see the main step's SP when it cannot change within the sample.
-        const bool spSteady = spLaw.SteadyBetween(tSample, tK + dt);
+        if (spLaw.SteadyBetween(tSample, tK + dt)) {
+            for (long j = 1; j < nBitCnt; ++j) spIn[j] = spIn[0];
+        } else {
+            for (long j = 1; j < nBitCnt; ++j)
+                spIn[j] = static_cast<float>(spLaw.At(tK + static_cast<double>(j) * tc));
+        }
         controller.StepMany(
-            nBitCnt,
-            [&](long j, PIDInputs& in, double& pvJ, double& spJ) {
-                if (j == 0) {
-                    pvJ = pvK;
-                    spJ = sp;
-                } else {
-                    if (!store.GetSimRunFlg()) {
-                        outcome = Outcome::Stopped;
-                        return false;
-                    }
-                    spJ = spSteady ? sp : spLaw.At(tK + static_cast<double>(j) * tc);
-                    pvJ = pvK + (pvNext - pvK) * static_cast<double>(j) / static_cast<double>(nBitCnt);
+            nBitCnt, PIDInputsFromStore(store),
+            [&store, &outcome, pvIn, spIn](long j, float& pvJ, float& spJ) {
+                if (j > 0 && !store.GetSimRunFlg()) {
+                    outcome = Outcome::Stopped;
+                    return false;
                 }
-                in = PIDInputsFromStore(store);
+                pvJ = pvIn[j];
+                spJ = spIn[j];
                 return true;
             },
-            [&](long j, double mv) {
+            [&](long j, float mvF) {
+                const double mv = static_cast<double>(mvF);
                 if (j == 0) {
                     uHold = mv;
                     if (feedFromMainStep) *mvFeed = mv;
@@ -195,7 +210,9 @@ bool RunPIDSimulation(CProjectData& store, CPIDController& controller, double dE
                             outcome = Outcome::ModelRefused;
                             return false;
                         }
-                        pvNext = pvTbl[static_cast<size_t>(next)];
+                        const double pvNext = pvTbl[static_cast<size_t>(next)];
+                        for (long i = 1; i < nBitCnt; ++i)
+                            pvIn[i] = static_cast<float>(pvK + (pvNext - pvK) * static_cast<double>(i) / subSteps);
                     }
                 } else if (lSubLoopCnt == 0) {
                     *mvFeed = uHold;
@@ -207,8 +224,14 @@ bool RunPIDSimulation(CProjectData& store, CPIDController& controller, double dE
             });
         if (outcome != Outcome::Done) break;
 
+        // The progress figure changes some 90 times in a run: only then is it
+        // handed to the thread that shows it.
         const double progress = 100.0 * t / tEnd;
-        store.SetSimProgress(progress >= 90.0 ? 90 : static_cast<int>(progress));
+        const int percent = progress >= 90.0 ? 90 : static_cast<int>(progress);
+        if (percent != shownProgress) {
+            store.SetSimProgress(percent);
+            shownProgress = percent;
+        }
 
         tRow = t;
         ++k;

@@ -62,11 +62,25 @@ FullProject& Project() {
     return project;
 }
 
+// Removes the project's CSV files from the folder (not timed). A save
+// deletes them before the pages write theirs, and Open sets the open
+// project's files aside before it unpacks: the files are written under
+// names that do not exist. (Replacing a file frees its old blocks, and with
+// a file system mounted with online discard that waits on the disk.)
+void RemoveCsvFiles(benchmark::State& state, const std::string& dir) {
+    state.PauseTiming();
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        if (e.is_regular_file() && e.path().extension() == ".csv") std::filesystem::remove(e.path());
+    state.ResumeTiming();
+}
+
 // Every file of the project written from the store, as a save has the pages
 // write them into the work folder before packing.
 void BM_WriteFullProject(benchmark::State& state) {
-    const std::string dir = Project().dir;
+    const std::string dir = Project().dir + "/write";
+    std::filesystem::create_directories(dir);
     for (auto _ : state) {
+        RemoveCsvFiles(state, dir);
         bool ok = CElse().SaveData(dir, "Big");
         for (int page = 0; page < kPageCount; ++page) ok = SavePageFiles(page, dir, "Big") && ok;
         if (!ok) state.SkipWithError("write failed");
@@ -98,7 +112,8 @@ void BM_UnpackFullProject(benchmark::State& state) {
 }
 BENCHMARK(BM_UnpackFullProject)->Unit(benchmark::kMillisecond);
 
-// Unpacking and reading every file into the store, as Open does.
+// Unpacking and reading every file into the store, as Open does (into the
+// work folder: the unpacked copies are not pushed to the disk).
 void BM_LoadFullProject(benchmark::State& state) {
     const std::string dir = Project().dir;
     PackProject(dir, "Big");
@@ -106,6 +121,7 @@ void BM_LoadFullProject(benchmark::State& state) {
     std::filesystem::create_directories(work);
     std::filesystem::copy_file(dir + "/Big.tcs", work + "/Big.tcs", std::filesystem::copy_options::overwrite_existing);
     for (auto _ : state) {
+        RemoveCsvFiles(state, work);
         int highest = 0;
         if (!LoadProject(work, "Big", nullptr, highest) || highest != 3) state.SkipWithError("open failed");
     }

@@ -2,7 +2,9 @@
 //
 // Goals (Release build, this machine): a full 60000-sample run at dt 1 s with
 // the 0.05 s control period (1.2 million controller evaluations) below 10 ms
-// median; the AT simulation on the same model below 5 ms. BM_SettledRun is
+// median, every bit of its result unchanged; the AT simulation on the same
+// model below 5 ms. BM_FullRunReference runs the same arithmetic as plain C
+// with nothing else per evaluation, for comparison in the same run. BM_SettledRun is
 // the regression guard for subnormal floats: its loop is settled from the
 // start, so without the flush in the controller the filtered derivative
 // decays into subnormal values and the run takes about three times as long
@@ -10,6 +12,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "bench/simulation/SimulationReference.h"
 #include "simulation/ATSimulation.h"
 #include "simulation/PIDController.h"
 #include "simulation/PIDSimulation.h"
@@ -104,6 +112,27 @@ void BM_PIDStepSettled(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PIDStepSettled);
+
+void BM_FullRunReference(benchmark::State& state) {
+    PrepareStore(25.0, 150.0);
+    CPIDController controller;
+    if (!RunPIDSimulation(controller, 59999.0)) state.SkipWithError("engine run failed");
+    const CSimRun& engine = GetProjectData()->NowRun();
+    const struct RefRun r = ReferenceFor(*GetProjectData(), 59999.0);
+    std::vector<double> y(kSeriesCapacity + 2), u(kSeriesCapacity + 2);
+    std::vector<SeriesRow> rows(kSeriesCapacity);
+    long n = 0;
+    for (auto _ : state) {
+        n = RefSimulate(&r, y.data(), u.data(), rows.data());
+        benchmark::DoNotOptimize(rows.data());
+    }
+    if (n != engine.GetCount() ||
+        std::memcmp(rows.data(), engine.Rows(), sizeof(SeriesRow) * static_cast<size_t>(n)) != 0)
+        state.SkipWithError("the reference differs from the engine");
+    state.counters["evals/s"] =
+        benchmark::Counter(double(state.iterations()) * 1.2e6, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FullRunReference)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // AT simulation at 150 degC on the same model.
 void BM_ATSimulation(benchmark::State& state) {

@@ -221,16 +221,15 @@ TEST(PIDController, BatchEqualsSingleEvaluations) {
     std::vector<double> got;
     for (size_t start = 0; start < pvs.size(); start += 7) {
         batch.StepMany(
-            7,
-            [&](long j, PIDInputs& i, double& pv, double& sp) {
+            7, in,
+            [&](long j, float& pv, float& sp) {
                 const size_t n = start + static_cast<size_t>(j);
                 if (n >= pvs.size()) return false;
-                i = in;
-                pv = pvs[n];
-                sp = sps[n];
+                pv = static_cast<float>(pvs[n]);
+                sp = static_cast<float>(sps[n]);
                 return true;
             },
-            [&](long, double mv) {
+            [&](long, float mv) {
                 got.push_back(mv);
                 return true;
             });
@@ -239,6 +238,15 @@ TEST(PIDController, BatchEqualsSingleEvaluations) {
     for (size_t n = 0; n < got.size(); ++n) ASSERT_EQ(got[n], expected[n]) << n;
     EXPECT_EQ(batch.Signals().IntegralAcc, single.Signals().IntegralAcc);
     EXPECT_EQ(batch.Signals().SPFiltPrev, single.Signals().SPFiltPrev);
+    const PIDParams& a = batch.Params();
+    const PIDParams& b = single.Params();
+    EXPECT_EQ(a.MVUpperLimit, b.MVUpperLimit);
+    EXPECT_EQ(a.MVLowerLimit, b.MVLowerLimit);
+    EXPECT_EQ(a.Kp, b.Kp);
+    EXPECT_EQ(a.Ki, b.Ki);
+    EXPECT_EQ(a.Kd, b.Kd);
+    EXPECT_EQ(a.DerivFilter, b.DerivFilter);
+    EXPECT_EQ(a.SPFilterC, b.SPFilterC);
 }
 
 using PIDStepStore = SimulationTest;
