@@ -17,7 +17,11 @@
 // An empty assembly statement that "may change" the value: the compiler
 // cannot merge the branch around it into a select.
 #define VARNEX_KEEP_BRANCH(x) __asm__ volatile("" : "+x"(x))
+// For the small lambdas a batch calls per evaluation: a call would spill the
+// whole state around it.
+#define VARNEX_ALWAYS_INLINE __attribute__((always_inline))
 #else
+#define VARNEX_ALWAYS_INLINE
 #define VARNEX_NOINLINE
 #define VARNEX_KEEP_BRANCH(x) (void)(x)
 #endif
@@ -120,11 +124,12 @@ public:
     // the number of evaluations done. The state lives in local variables
     // meanwhile, so that a long run does not wait on memory between
     // evaluations (the simulation makes 1.2 million of them), and the inputs
-    // and coefficients are settled once for the batch.
-    // Kept out of line: in its own small function the compiler keeps the
-    // state in registers instead of spilling it around the caller's loop.
+    // and coefficients are settled once for the batch. The
+    // evaluations run out of line (pid_detail::RunBatch): in its own small
+    // function the compiler keeps the state in registers instead of spilling
+    // it around the caller's loop.
     template <class Next, class Emit>
-    VARNEX_NOINLINE long StepMany(long n, const PIDInputs& in, Next&& next, Emit&& take);
+    long StepMany(long n, const PIDInputs& in, Next&& next, Emit&& take);
 
     // Kp, Ki, Kd, the derivative filter and set-point filter coefficients and
     // the integral-off flag for P, I, D, alpha and the control period tc (MV
@@ -139,6 +144,8 @@ private:
     // The coefficients depend only on P, I, D, alpha and Tc; they are
     // recomputed when one of those differs from the last evaluation's.
     bool m_CoefValid = false;
+    // Coefficients computed for a batch, taken into m_Par with its first evaluation.
+    PIDParams m_Fresh;
 };
 
 // The inputs of one evaluation as the current run of the store holds them:
@@ -181,46 +188,30 @@ inline bool SameBits(float a, float b) {
     return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
 }
 
-}  // namespace pid_detail
+// Everything an evaluation of a batch reads besides its PV and SP.
+struct PIDBatch {
+    float kp, ki, kd, eta;           // gains and derivative filter
+    float fa, fb, fc;                // set-point filter
+    float upperLimit, lowerLimit;    // MV limits
+    float rate, tc;                  // change-rate limit (% per s) and control period
+    float manualReset;
+};
 
-template <class Next, class Emit>
-long CPIDController::StepMany(long n, const PIDInputs& in, Next&& next, Emit&& take) {
-    using pid_detail::Clamp;
-    using pid_detail::kDTermLimit;
-    using pid_detail::kPTermLimit;
-
-    // 1. (for the whole batch) The inputs; 2. the coefficients, recomputed
-    // only when P, I, D or alpha differ from the last evaluation's: the
-    // result is the same. The parameter block takes them with the first
-    // evaluation.
-    const bool sameCoefficients = m_CoefValid && pid_detail::SameBits(in.P, m_Par.P) &&
-                                  pid_detail::SameBits(in.I, m_Par.I) && pid_detail::SameBits(in.D, m_Par.D) &&
-                                  pid_detail::SameBits(in.Alpha, m_Par.Alpha);
-    const PIDParams par = sameCoefficients ? m_Par : Coefficients(in.P, in.I, in.D, in.Alpha, m_TcF);
-    const float mvUpperLimit = in.MVUpperLimit;
-    const float mvLowerLimit = in.MVLowerLimit;
-    const float rate = in.ChangeRateLimit;
-    const float manualReset = in.ManualReset;
-    const bool integralOff = par.IntegralOff != 0;
-    const float kp = par.Kp;
-    const float ki = par.Ki;
-    const float kd = par.Kd;
-    const float eta = par.DerivFilter;
-    const float fa = par.SPFilterA;
-    const float fb = par.SPFilterB;
-    const float fc = par.SPFilterC;
-
-    // Signal block in locals for the duration of the batch.
-    float pv = m_Sig.PV, pvPrev = m_Sig.PVPrev;
-    float sp = m_Sig.SP, spPrev = m_Sig.SPPrev;
-    float spf = m_Sig.SPFilt, spfPrev = m_Sig.SPFiltPrev;
-    float pTerm = m_Sig.PTerm, iTerm = m_Sig.ITerm, dTerm = m_Sig.DTerm, iPrev = m_Sig.ITermPrev;
-    float acc = m_Sig.IntegralAcc;
-    const float spOffset = m_Sig.SPOffset;
-    float sum = m_Sig.PIDSum, mvRaw = m_Sig.MVBeforeLimit;
-    float upper = m_Sig.UpperEff, lower = m_Sig.LowerEff;
-    float mv = m_Sig.MV, mvPrev = m_Sig.MVPrev;
-    const float tc = m_TcF;
+// The evaluations of one batch (steps 3 to 13), with the signal block in
+// local variables. One instance per combination of integral action and
+// change-rate limit: each then holds only the operations it needs, and the
+// values carried from one evaluation to the next stay in registers.
+template <bool kIntegralOff, bool kRateLimited, class Next, class Emit>
+VARNEX_NOINLINE long RunBatch(long n, const PIDBatch& b, PIDSignals& sig, Next& next, Emit& take) {
+    float pv = sig.PV, pvPrev = sig.PVPrev;
+    float sp = sig.SP, spPrev = sig.SPPrev;
+    float spf = sig.SPFilt, spfPrev = sig.SPFiltPrev;
+    float pTerm = sig.PTerm, iTerm = sig.ITerm, dTerm = sig.DTerm, iPrev = sig.ITermPrev;
+    float acc = sig.IntegralAcc;
+    const float spOffset = sig.SPOffset;
+    float sum = sig.PIDSum, mvRaw = sig.MVBeforeLimit;
+    float upper = sig.UpperEff, lower = sig.LowerEff;
+    float mv = sig.MV, mvPrev = sig.MVPrev;
 
     long done = 0;
     while (done < n) {
@@ -233,14 +224,14 @@ long CPIDController::StepMany(long n, const PIDInputs& in, Next&& next, Emit&& t
         // 3. Set-point filter (bypassed without integral action). A filtered
         // SP that would move away from a step, or stall behind it, jumps to
         // the SP.
-        if (integralOff) {
+        if constexpr (kIntegralOff) {
             spf = sp;
         } else {
             // a*SPf_prev + b*SP + c*(SP - SP_prev); the last term is added only
             // when it is not 0 (x + 0 = x), which shortens the wait on SPf_prev
             // between evaluations while the SP stands still.
-            const float spChange = fc * (sp - spPrev);
-            spf = fa * spfPrev + fb * sp;
+            const float spChange = b.fc * (sp - spPrev);
+            spf = b.fa * spfPrev + b.fb * sp;
             if (spChange != 0.0f) spf += spChange;
             if (spfPrev < sp && spf <= spfPrev && sp >= spPrev) {
                 spf = sp;
@@ -253,11 +244,11 @@ long CPIDController::StepMany(long n, const PIDInputs& in, Next&& next, Emit&& t
         const float e = spf + spOffset - pv;
 
         // 5. Proportional part.
-        pTerm = Clamp(kp * e, -kPTermLimit, kPTermLimit);
+        pTerm = Clamp(b.kp * e, -kPTermLimit, kPTermLimit);
 
         // 6. Incomplete derivative on PV only (the SP's weight in it is 0).
-        const float dIn = Clamp(kd * -(pv - pvPrev), -kDTermLimit, kDTermLimit);
-        float d = Clamp(eta * dTerm + dIn, -kDTermLimit, kDTermLimit);
+        const float dIn = Clamp(b.kd * -(pv - pvPrev), -kDTermLimit, kDTermLimit);
+        float d = Clamp(b.eta * dTerm + dIn, -kDTermLimit, kDTermLimit);
         // Once PV has settled the filtered derivative decays geometrically
         // and would get stuck among the subnormal floats, where every
         // operation on it costs many times more; a subnormal is flushed to 0
@@ -271,7 +262,7 @@ long CPIDController::StepMany(long n, const PIDInputs& in, Next&& next, Emit&& t
         dTerm = d;
 
         // 7. Integral.
-        acc += ki * e;
+        acc += b.ki * e;
         iTerm = acc;
 
         // 8. Sum.
@@ -279,14 +270,14 @@ long CPIDController::StepMany(long n, const PIDInputs& in, Next&& next, Emit&& t
         mvRaw = sum;
 
         // 9. Effective limits; the change-rate limit works from the last MV.
-        if (rate > 0.0f) {
-            const float up = mvPrev + rate * tc;
-            const float down = mvPrev - rate * tc;
-            upper = up < mvUpperLimit ? up : mvUpperLimit;
-            lower = down > mvLowerLimit ? down : mvLowerLimit;
+        if constexpr (kRateLimited) {
+            const float up = mvPrev + b.rate * b.tc;
+            const float down = mvPrev - b.rate * b.tc;
+            upper = up < b.upperLimit ? up : b.upperLimit;
+            lower = down > b.lowerLimit ? down : b.lowerLimit;
         } else {
-            upper = mvUpperLimit;
-            lower = mvLowerLimit;
+            upper = b.upperLimit;
+            lower = b.lowerLimit;
         }
 
         // 10. Anti-windup: the integral may not grow further into a limit.
@@ -302,9 +293,9 @@ long CPIDController::StepMany(long n, const PIDInputs& in, Next&& next, Emit&& t
         }
 
         // 11. Manual reset, after the sum: it acts from the next evaluation on.
-        if (integralOff) {
-            iTerm = manualReset;
-            acc = manualReset;
+        if constexpr (kIntegralOff) {
+            iTerm = b.manualReset;
+            acc = b.manualReset;
         }
 
         // 12. Output limits.
@@ -326,28 +317,57 @@ long CPIDController::StepMany(long n, const PIDInputs& in, Next&& next, Emit&& t
         if (!take(done - 1, mv)) break;
     }
 
+    sig.PV = pv;
+    sig.PVPrev = pvPrev;
+    sig.SP = sp;
+    sig.SPPrev = spPrev;
+    sig.SPFilt = spf;
+    sig.SPFiltPrev = spfPrev;
+    sig.PTerm = pTerm;
+    sig.ITerm = iTerm;
+    sig.DTerm = dTerm;
+    sig.ITermPrev = iPrev;
+    sig.IntegralAcc = acc;
+    sig.PIDSum = sum;
+    sig.MVBeforeLimit = mvRaw;
+    sig.UpperEff = upper;
+    sig.LowerEff = lower;
+    sig.MV = mv;
+    sig.MVPrev = mvPrev;
+    return done;
+}
+
+}  // namespace pid_detail
+
+template <class Next, class Emit>
+long CPIDController::StepMany(long n, const PIDInputs& in, Next&& next, Emit&& take) {
+    // 1. (for the whole batch) The inputs; 2. the coefficients, recomputed
+    // only when P, I, D or alpha differ from the last evaluation's: the
+    // result is the same. The parameter block takes them with the first
+    // evaluation.
+    const bool sameCoefficients = m_CoefValid && pid_detail::SameBits(in.P, m_Par.P) &&
+                                  pid_detail::SameBits(in.I, m_Par.I) && pid_detail::SameBits(in.D, m_Par.D) &&
+                                  pid_detail::SameBits(in.Alpha, m_Par.Alpha);
+    if (!sameCoefficients) m_Fresh = Coefficients(in.P, in.I, in.D, in.Alpha, m_TcF);
+    const PIDParams& par = sameCoefficients ? m_Par : m_Fresh;
+    const pid_detail::PIDBatch batch{par.Kp,         par.Ki,          par.Kd,          par.DerivFilter,
+                                     par.SPFilterA,  par.SPFilterB,   par.SPFilterC,   in.MVUpperLimit,
+                                     in.MVLowerLimit, in.ChangeRateLimit, m_TcF,        in.ManualReset};
+    const bool integralOff = par.IntegralOff != 0;
+    const bool rateLimited = in.ChangeRateLimit > 0.0f;
+    long done = 0;
+    if (integralOff) {
+        done = rateLimited ? pid_detail::RunBatch<true, true>(n, batch, m_Sig, next, take)
+                           : pid_detail::RunBatch<true, false>(n, batch, m_Sig, next, take);
+    } else {
+        done = rateLimited ? pid_detail::RunBatch<false, true>(n, batch, m_Sig, next, take)
+                           : pid_detail::RunBatch<false, false>(n, batch, m_Sig, next, take);
+    }
     if (done > 0) {
-        m_Par = par;
-        m_Par.MVUpperLimit = mvUpperLimit;
-        m_Par.MVLowerLimit = mvLowerLimit;
+        if (!sameCoefficients) m_Par = m_Fresh;
+        m_Par.MVUpperLimit = in.MVUpperLimit;
+        m_Par.MVLowerLimit = in.MVLowerLimit;
         m_CoefValid = true;
     }
-    m_Sig.PV = pv;
-    m_Sig.PVPrev = pvPrev;
-    m_Sig.SP = sp;
-    m_Sig.SPPrev = spPrev;
-    m_Sig.SPFilt = spf;
-    m_Sig.SPFiltPrev = spfPrev;
-    m_Sig.PTerm = pTerm;
-    m_Sig.ITerm = iTerm;
-    m_Sig.DTerm = dTerm;
-    m_Sig.ITermPrev = iPrev;
-    m_Sig.IntegralAcc = acc;
-    m_Sig.PIDSum = sum;
-    m_Sig.MVBeforeLimit = mvRaw;
-    m_Sig.UpperEff = upper;
-    m_Sig.LowerEff = lower;
-    m_Sig.MV = mv;
-    m_Sig.MVPrev = mvPrev;
     return done;
 }

@@ -27,6 +27,31 @@ bool FallUsesRiseRate(float rampDown) {
     return text == "-1.0" || text == "-0.1";
 }
 
+// The PV of sub-steps 1..n-1 of one sample: pvK + (pvNext - pvK) * j / n,
+// narrowed to float. Two sub-steps at a time where the compiler offers
+// vectors of two doubles: each lane does the same IEEE operations as the
+// scalar expression, so every value keeps its bits, and the divisions (the
+// slowest step of a sample besides the controller itself) go at twice the
+// rate.
+void InterpolateSubSteps(float* pv, double pvK, double pvNext, long n) {
+    const double rise = pvNext - pvK;
+    const double steps = static_cast<double>(n);
+    long j = 1;
+#if defined(__GNUC__)
+    typedef double Pair __attribute__((vector_size(16)));
+    const Pair base = {pvK, pvK};
+    const Pair slope = {rise, rise};
+    const Pair divisor = {steps, steps};
+    for (; j + 1 < n; j += 2) {
+        const Pair index = {static_cast<double>(j), static_cast<double>(j + 1)};
+        const Pair value = base + slope * index / divisor;
+        pv[j] = static_cast<float>(value[0]);
+        pv[j + 1] = static_cast<float>(value[1]);
+    }
+#endif
+    for (; j < n; ++j) pv[j] = static_cast<float>(pvK + rise * static_cast<double>(j) / steps);
+}
+
 }  // namespace
 
 CSetPointLaw::CSetPointLaw(double sp0, double sp1, double chgSPTime, float rampUp, float rampDown, int rampUnit)
@@ -129,7 +154,6 @@ bool RunPIDSimulation(CProjectData& store, CPIDController& controller, double dE
     const bool feedFromMainStep = (tc == dt);
     const bool hasSubSteps = dt > tc;
     const long feedAt = nBitCnt - lSubLoopCnt;
-    const double subSteps = static_cast<double>(nBitCnt);
     // PV and SP of each evaluation of one model sample (see below).
     std::vector<float> pvSub(static_cast<size_t>(nBitCnt));
     std::vector<float> spSub(static_cast<size_t>(nBitCnt));
@@ -191,8 +215,8 @@ bool RunPIDSimulation(CProjectData& store, CPIDController& controller, double dE
         }
         controller.StepMany(
             nBitCnt, PIDInputsFromStore(store),
-            [&store, &outcome, pvIn, spIn](long j, float& pvJ, float& spJ) {
-                if (j > 0 && !store.GetSimRunFlg()) {
+            [pd = &store, &outcome, pvIn, spIn](long j, float& pvJ, float& spJ) VARNEX_ALWAYS_INLINE {
+                if (j > 0 && !pd->GetSimRunFlg()) {
                     outcome = Outcome::Stopped;
                     return false;
                 }
@@ -200,7 +224,7 @@ bool RunPIDSimulation(CProjectData& store, CPIDController& controller, double dE
                 spJ = spIn[j];
                 return true;
             },
-            [&](long j, float mvF) {
+            [&, mvFeed, feedAt, lSubLoopCnt](long j, float mvF) VARNEX_ALWAYS_INLINE {
                 const double mv = static_cast<double>(mvF);
                 if (j == 0) {
                     uHold = mv;
@@ -210,9 +234,7 @@ bool RunPIDSimulation(CProjectData& store, CPIDController& controller, double dE
                             outcome = Outcome::ModelRefused;
                             return false;
                         }
-                        const double pvNext = pvTbl[static_cast<size_t>(next)];
-                        for (long i = 1; i < nBitCnt; ++i)
-                            pvIn[i] = static_cast<float>(pvK + (pvNext - pvK) * static_cast<double>(i) / subSteps);
+                        InterpolateSubSteps(pvIn, pvK, pvTbl[static_cast<size_t>(next)], nBitCnt);
                     }
                 } else if (lSubLoopCnt == 0) {
                     *mvFeed = uHold;
