@@ -206,22 +206,23 @@ bool RunPIDSimulation(CProjectData& store, CPIDController& controller, double dE
         float* const spIn = spSub.data();
         pvIn[0] = static_cast<float>(pvK);
         spIn[0] = static_cast<float>(sp);
-        // Sub-steps see the main step's SP when it cannot change within the sample.
-        if (spLaw.SteadyBetween(tSample, tK + dt)) {
-            for (long j = 1; j < nBitCnt; ++j) spIn[j] = spIn[0];
-        } else {
+        // Sub-steps see the main step's SP when it cannot change within the
+        // sample (every evaluation then reads spIn[0]).
+        long spIndexMask = 0;
+        if (!spLaw.SteadyBetween(tSample, tK + dt)) {
+            spIndexMask = -1;
             for (long j = 1; j < nBitCnt; ++j)
                 spIn[j] = static_cast<float>(spLaw.At(tK + static_cast<double>(j) * tc));
         }
         controller.StepMany(
             nBitCnt, PIDInputsFromStore(store),
-            [pd = &store, &outcome, pvIn, spIn](long j, float& pvJ, float& spJ) VARNEX_ALWAYS_INLINE {
+            [pd = &store, &outcome, pvIn, spIn, spIndexMask](long j, float& pvJ, float& spJ) VARNEX_ALWAYS_INLINE {
                 if (j > 0 && !pd->GetSimRunFlg()) {
                     outcome = Outcome::Stopped;
                     return false;
                 }
                 pvJ = pvIn[j];
-                spJ = spIn[j];
+                spJ = spIn[j & spIndexMask];
                 return true;
             },
             [&, mvFeed, feedAt, lSubLoopCnt](long j, float mvF) VARNEX_ALWAYS_INLINE {
