@@ -588,36 +588,48 @@ bool CFileCSV::Close() {
 
 // ---------------------------------------------------------------- rows
 
+void CCsvRow::StartField(size_t room) {
+    const size_t need = m_Size + 1 + room;
+    if (need > m_Capacity) {
+        const size_t capacity = std::max(need, m_Capacity * 2 + 256);
+        std::unique_ptr<char[]> text(new char[capacity]);
+        if (m_Size > 0) std::memcpy(text.get(), m_Text.get(), m_Size);
+        m_Text = std::move(text);
+        m_Capacity = capacity;
+    }
+    if (!m_Ends.empty()) m_Text[m_Size++] = ',';
+}
+
 void CCsvRow::Add(std::string_view field) {
-    StartField();
+    StartField(field.size());
     for (const char c : field) {
         if (c == ',' || c == '"' || c == '\r' || c == '\n' || static_cast<unsigned char>(c) >= 0x80) {
             m_Plain = false;
             break;
         }
     }
-    m_Text.append(field);
+    if (!field.empty()) std::memcpy(m_Text.get() + m_Size, field.data(), field.size());
+    m_Size += field.size();
     EndField();
 }
 
 void CCsvRow::AddFixed(double value, int decimals) {
-    StartField();
-    AppendFixed(m_Text, value, decimals);
+    StartField(kMaxFixedChars);
+    m_Size += FormatFixedTo(m_Text.get() + m_Size, value, decimals);
     EndField();
 }
 
 void CCsvRow::AddInt(long long value) {
-    StartField();
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    m_Text.append(buffer, result.ptr);
+    StartField(24);
+    const auto result = std::to_chars(m_Text.get() + m_Size, m_Text.get() + m_Size + 24, value);
+    m_Size = static_cast<size_t>(result.ptr - m_Text.get());
     EndField();
 }
 
 std::string_view CCsvRow::Field(int i) const {
     const size_t index = static_cast<size_t>(i);
     const size_t begin = index == 0 ? 0 : m_Ends[index - 1] + 1;
-    return std::string_view(m_Text).substr(begin, m_Ends[index] - begin);
+    return Joined().substr(begin, m_Ends[index] - begin);
 }
 
 // ---------------------------------------------------------------- text helpers

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -63,8 +64,12 @@ private:
 //   csv.WriteRow(row);
 class CCsvRow {
 public:
+    CCsvRow() = default;
+    CCsvRow(const CCsvRow&) = delete;
+    CCsvRow& operator=(const CCsvRow&) = delete;
+
     void Clear() {
-        m_Text.clear();
+        m_Size = 0;
         m_Ends.clear();
         m_Plain = true;
     }
@@ -75,25 +80,27 @@ public:
     // A decimal integer.
     void AddInt(long long value);
     void AddEmpty() {
-        StartField();
+        StartField(0);
         EndField();
     }
 
     int Count() const { return static_cast<int>(m_Ends.size()); }
     std::string_view Field(int i) const;
     // The fields joined by commas.
-    const std::string& Joined() const { return m_Text; }
+    std::string_view Joined() const { return std::string_view(m_Text.get(), m_Size); }
     // True when every field is 7-bit text without comma, quote, CR or LF:
     // the joined text is then the line as written, in any encoding.
     bool Plain() const { return m_Plain; }
 
 private:
-    void StartField() {
-        if (!m_Ends.empty()) m_Text.push_back(',');
-    }
-    void EndField() { m_Ends.push_back(static_cast<std::uint32_t>(m_Text.size())); }
+    // Adds the comma before a field that is not the first and makes room
+    // for `room` more characters.
+    void StartField(size_t room);
+    void EndField() { m_Ends.push_back(static_cast<std::uint32_t>(m_Size)); }
 
-    std::string m_Text;
+    std::unique_ptr<char[]> m_Text;
+    size_t m_Size = 0;
+    size_t m_Capacity = 0;
     std::vector<std::uint32_t> m_Ends;   // end of each field in m_Text
     bool m_Plain = true;
 };

@@ -153,11 +153,86 @@ constexpr char kDigitPairs[] =
 // GCC and Clang on 64-bit targets.
 __extension__ typedef unsigned __int128 Uint128;
 
+// Two digits of x < 100.
+inline void WritePair(char* out, unsigned x) { std::memcpy(out, kDigitPairs + 2 * x, 2); }
+
+constexpr std::uint64_t kPow10[] = {1ull,
+                                               10ull,
+                                               100ull,
+                                               1000ull,
+                                               10000ull,
+                                               100000ull,
+                                               1000000ull,
+                                               10000000ull,
+                                               100000000ull,
+                                               1000000000ull,
+                                               10000000000ull,
+                                               100000000000ull,
+                                               1000000000000ull,
+                                               10000000000000ull,
+                                               100000000000000ull,
+                                               1000000000000000ull,
+                                               10000000000000000ull,
+                                               100000000000000000ull,
+                                               1000000000000000000ull,
+                                               10000000000000000000ull};
+
+// Decimal digits of q, for q above 0.
+inline int DigitCount(std::uint64_t q) {
+    // Bits to decimal digits (1233/4096 is just above log10(2)), then one
+    // comparison to settle the estimate.
+    const int bits = 64 - std::countl_zero(q | 1);
+    const int guess = (bits * 1233) >> 12;
+    return guess + (q >= kPow10[guess] ? 1 : 0);
+}
+
+// The text of q / 10^decimals with `decimals` digits after the point (at
+// least one before it), preceded by '-' when `negative`: written straight
+// to its place from the right, never read back. Returns the length.
+inline size_t WriteFixed(char* out, std::uint64_t q, bool negative, int decimals) {
+    std::uint64_t whole = q;
+    std::uint64_t fraction = 0;
+    if (decimals > 0) {
+        whole = q / kPow10[decimals];
+        fraction = q % kPow10[decimals];
+    }
+    const int wholeDigits = whole == 0 ? 1 : DigitCount(whole);
+    const size_t len = (negative ? 1u : 0u) + static_cast<size_t>(wholeDigits) +
+                       (decimals > 0 ? 1u + static_cast<size_t>(decimals) : 0u);
+    char* p = out + len;
+    int left = decimals;
+    for (; left >= 2; left -= 2) {
+        p -= 2;
+        WritePair(p, static_cast<unsigned>(fraction % 100));
+        fraction /= 100;
+    }
+    if (left == 1) *--p = static_cast<char>('0' + fraction);
+    if (decimals > 0) *--p = '.';
+    while (whole >= 100) {
+        p -= 2;
+        WritePair(p, static_cast<unsigned>(whole % 100));
+        whole /= 100;
+    }
+    if (whole >= 10) {
+        p -= 2;
+        WritePair(p, static_cast<unsigned>(whole));
+    } else {
+        *--p = static_cast<char>('0' + whole);
+    }
+    if (negative) *--p = '-';
+    return len;
+}
+
+template <int kDecimals>
+size_t WriteFixed(char* out, std::uint64_t q, bool negative) {
+    return WriteFixed(out, q, negative, kDecimals);
+}
+
 // "%.*f" of a finite value whose scaled magnitude fits 64 bits, by exact
 // integer arithmetic: value = m * 2^e, so value * 10^d = m * 5^d * 2^(e+d),
 // rounded to an integer half to even like printf. Writes sign, digits and
-// point to `out` (at least 42 bytes) and returns the length; 0 when the
-// value is outside the fast range (the caller then uses to_chars).
+// point to `out` (at most 22 characters) and returns the length; 0 when
+// the value is outside the fast range (the caller then uses to_chars).
 size_t FastFixed(double value, int decimals, char* out) {
     if (decimals < 0 || decimals > kMaxFastDecimals) return 0;
     const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
@@ -191,36 +266,14 @@ size_t FastFixed(double value, int decimals, char* out) {
         }
         // else: below half a unit of the last place, rounds to 0
     }
-    // The digits of q, two at a time from the right, padded with zeros to
-    // at least one digit before the point.
-    char digits[32];
-    char* const digitsEnd = digits + sizeof digits;
-    char* p = digitsEnd;
-    while (q >= 100) {
-        const unsigned pair = static_cast<unsigned>(q % 100);
-        q /= 100;
-        p -= 2;
-        std::memcpy(p, kDigitPairs + 2 * pair, 2);
+    switch (decimals) {
+        // The counts the project files use, with the divisions by 10^d
+        // known to the compiler.
+        case 1: return WriteFixed<1>(out, q, negative);
+        case 6: return WriteFixed<6>(out, q, negative);
+        case 15: return WriteFixed<15>(out, q, negative);
+        default: return WriteFixed(out, q, negative, decimals);
     }
-    if (q >= 10) {
-        p -= 2;
-        std::memcpy(p, kDigitPairs + 2 * q, 2);
-    } else {
-        *--p = static_cast<char>('0' + q);
-    }
-    while (digitsEnd - p < decimals + 1) *--p = '0';
-    const size_t count = static_cast<size_t>(digitsEnd - p);
-    const size_t whole = count - static_cast<size_t>(decimals);
-    size_t len = 0;
-    if (negative) out[len++] = '-';
-    std::memcpy(out + len, p, whole);
-    len += whole;
-    if (decimals > 0) {
-        out[len++] = '.';
-        std::memcpy(out + len, p + whole, static_cast<size_t>(decimals));
-        len += static_cast<size_t>(decimals);
-    }
-    return len;
 }
 
 // The general case (any value, any count of decimals).
@@ -253,15 +306,14 @@ std::string FormatFixed(double value, int decimals) {
     return out;
 }
 
-void AppendFixed(std::string& out, double value, int decimals) {
+size_t FormatFixedTo(char* out, double value, int decimals) {
     if (decimals < 0) decimals = 0;
-    char fast[48];
-    const size_t n = FastFixed(value, decimals, fast);
-    if (n > 0) {
-        out.append(fast, n);
-        return;
-    }
-    // 1e308 with 15 decimals needs ~330 characters.
-    char buffer[400];
-    out.append(buffer, SlowFixed(value, decimals, buffer, sizeof buffer));
+    const size_t n = FastFixed(value, decimals, out);
+    if (n > 0) return n;
+    return SlowFixed(value, decimals, out, kMaxFixedChars);
+}
+
+void AppendFixed(std::string& out, double value, int decimals) {
+    char buffer[kMaxFixedChars];
+    out.append(buffer, FormatFixedTo(buffer, value, decimals));
 }

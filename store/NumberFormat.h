@@ -21,8 +21,12 @@ int ParseInt(std::string_view text);
 // printf("%.*f", decimals, value) with '.' whatever the locale; exact decimal
 // expansion and round-half-even ties as glibc prints.
 std::string FormatFixed(double value, int decimals);
-// The same text appended to `out` (no temporary string: the file writers
-// format millions of numbers this way).
+// The same text appended to `out`.
 void AppendFixed(std::string& out, double value, int decimals);
+// The same text written to `out`, which has room for kMaxFixedChars
+// characters (1e308 with 15 decimals needs about 330); returns its length.
+// The file writers format millions of numbers this way, without a string.
+inline constexpr size_t kMaxFixedChars = 400;
+size_t FormatFixedTo(char* out, double value, int decimals);
 // printf("%f", value): six decimals.
 inline std::string FormatF(double value) { return FormatFixed(value, 6); }
