@@ -178,6 +178,16 @@ namespace pid_detail {
 constexpr float kPTermLimit = 500.0f;
 constexpr float kDTermLimit = 100.0f;
 
+// The same value as Clamp for lo <= hi, a NaN included: lo > v ? lo : v,
+// then hi < that ? hi : that. With lo and hi not known to the compiler it
+// becomes two selects (x86 maxss and minss follow exactly this rule) instead
+// of two branches: for values off the chain from one evaluation to the
+// next, fewer instructions to issue.
+inline float ClampSelect(float v, float lo, float hi) {
+    const float low = lo > v ? lo : v;
+    return hi < low ? hi : low;
+}
+
 inline float Clamp(float v, float lo, float hi) {
     if (v < lo) return lo;
     if (v > hi) return hi;
@@ -191,6 +201,8 @@ inline bool SameBits(float a, float b) {
 // Everything an evaluation of a batch reads besides its PV and SP.
 struct PIDBatch {
     float kp, ki, kd, eta;           // gains and derivative filter
+    float pLow, pHigh;               // limits of the P part
+    float dLow, dHigh;               // limits of the D input
     float fa, fb, fc;                // set-point filter
     float upperLimit, lowerLimit;    // MV limits
     float rate, tc;                  // change-rate limit (% per s) and control period
@@ -244,10 +256,10 @@ VARNEX_NOINLINE long RunBatch(long n, const PIDBatch& b, PIDSignals& sig, Next& 
         const float e = spf + spOffset - pv;
 
         // 5. Proportional part.
-        pTerm = Clamp(b.kp * e, -kPTermLimit, kPTermLimit);
+        pTerm = ClampSelect(b.kp * e, b.pLow, b.pHigh);
 
         // 6. Incomplete derivative on PV only (the SP's weight in it is 0).
-        const float dIn = Clamp(b.kd * -(pv - pvPrev), -kDTermLimit, kDTermLimit);
+        const float dIn = ClampSelect(b.kd * -(pv - pvPrev), b.dLow, b.dHigh);
         float d = Clamp(b.eta * dTerm + dIn, -kDTermLimit, kDTermLimit);
         // Once PV has settled the filtered derivative decays geometrically
         // and would get stuck among the subnormal floats, where every
@@ -350,9 +362,22 @@ long CPIDController::StepMany(long n, const PIDInputs& in, Next&& next, Emit&& t
                                   pid_detail::SameBits(in.Alpha, m_Par.Alpha);
     if (!sameCoefficients) m_Fresh = Coefficients(in.P, in.I, in.D, in.Alpha, m_TcF);
     const PIDParams& par = sameCoefficients ? m_Par : m_Fresh;
-    const pid_detail::PIDBatch batch{par.Kp,         par.Ki,          par.Kd,          par.DerivFilter,
-                                     par.SPFilterA,  par.SPFilterB,   par.SPFilterC,   in.MVUpperLimit,
-                                     in.MVLowerLimit, in.ChangeRateLimit, m_TcF,        in.ManualReset};
+    const pid_detail::PIDBatch batch{.kp = par.Kp,
+                                     .ki = par.Ki,
+                                     .kd = par.Kd,
+                                     .eta = par.DerivFilter,
+                                     .pLow = -pid_detail::kPTermLimit,
+                                     .pHigh = pid_detail::kPTermLimit,
+                                     .dLow = -pid_detail::kDTermLimit,
+                                     .dHigh = pid_detail::kDTermLimit,
+                                     .fa = par.SPFilterA,
+                                     .fb = par.SPFilterB,
+                                     .fc = par.SPFilterC,
+                                     .upperLimit = in.MVUpperLimit,
+                                     .lowerLimit = in.MVLowerLimit,
+                                     .rate = in.ChangeRateLimit,
+                                     .tc = m_TcF,
+                                     .manualReset = in.ManualReset};
     const bool integralOff = par.IntegralOff != 0;
     const bool rateLimited = in.ChangeRateLimit > 0.0f;
     long done = 0;
