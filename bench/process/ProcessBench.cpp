@@ -94,7 +94,8 @@ void RunProcess(benchmark::State& state, const std::vector<std::string>& args) {
         }
     }
     state.counters["max_rss_MB"] = static_cast<double>(maxRssKb) / 1024.0;
-    state.counters["cpu_ms"] = cpuSeconds * 1e3 / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    const auto runs = std::max<benchmark::IterationCount>(state.iterations(), 1);
+    state.counters["cpu_ms"] = cpuSeconds * 1e3 / static_cast<double>(runs);
 }
 
 void CliVersion(benchmark::State& state) { RunProcess(state, {VARNEX_CLI, "--version"}); }
