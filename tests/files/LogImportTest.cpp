@@ -220,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SkipCase{"NegativeInfinity", ",10:00:02,-Infinity,22,5", "SP is not a number"},
                       SkipCase{"HexFloat", ",10:00:02,100,0x1p3,5", "PV is not a number"},
                       SkipCase{"TextAfterTheNumber", ",10:00:02,100,22abc,5", "PV is not a number"},
-                      SkipCase{"NulBytes", std::string(",10:00:02,\0\0,\0,\0", 18), "PV is not a number"},
+                      SkipCase{"NulBytes", std::string(",10:00:02,\0\0,\0,\0", 16), "PV is not a number"},
                       SkipCase{"Overflow", ",10:00:02,100,1e400,5", "PV is beyond any temperature or MV"},
                       SkipCase{"BeyondAnyTemperature", ",10:00:02,100,1e308,5", "PV is beyond any temperature or MV"},
                       SkipCase{"JustBeyondTheBound", ",10:00:02,100,22,-1000000.5", "MV is beyond any temperature or MV"},
