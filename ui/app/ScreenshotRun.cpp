@@ -17,21 +17,12 @@
 
 namespace varnex::ui {
 
-namespace {
-
-// Answers every question with Cancel and reports every message on stderr:
-// nobody is there to click.
-class CUnattendedUi : public shell::IShellUi {
-public:
-    int ShowMessageBox(const std::string& text, shell::MessageIcon, shell::MessageButtons buttons) override {
-        std::fprintf(stderr, "varnex: %s\n", text.c_str());
-        return buttons == shell::MessageButtons::Ok ? project::kAnswerOk : project::kAnswerCancel;
-    }
-    int AskSaveAsPath(const std::string&, const std::string&, std::string&) override { return project::kAnswerCancel; }
-    bool AskOpenPath(const std::string&, std::string&) override { return false; }
-};
-
-}  // namespace
+bool UsePrivateFolders(const QTemporaryDir& home) {
+    if (!home.isValid()) return false;
+    ::setenv("XDG_DOCUMENTS_DIR", (home.path() + "/Documents").toLocal8Bit().constData(), 1);
+    ::setenv("XDG_RUNTIME_DIR", home.path().toLocal8Bit().constData(), 1);
+    return true;
+}
 
 int RunScreenshots(int argc, char** argv) {
     if (argc < 3 || argc > 4) {
@@ -46,12 +37,10 @@ int RunScreenshots(int argc, char** argv) {
     // touched.
     if (std::getenv("QT_QPA_PLATFORM") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QTemporaryDir home;
-    if (!home.isValid()) {
+    if (!UsePrivateFolders(home)) {
         std::fprintf(stderr, "varnex: no temporary folder\n");
         return 1;
     }
-    ::setenv("XDG_DOCUMENTS_DIR", (home.path() + "/Documents").toLocal8Bit().constData(), 1);
-    ::setenv("XDG_RUNTIME_DIR", home.path().toLocal8Bit().constData(), 1);
 
     int qtArgc = 1;
     QApplication app(qtArgc, argv);

@@ -37,6 +37,7 @@ inline constexpr int kDialogFileName = 3022;
 inline constexpr int kDialogFileType = 3023;
 inline constexpr int kDialogSave = 3024;
 inline constexpr int kDialogOpen = 3025;
+inline constexpr int kDemoTitle = 3026;        // "%s": the window title in the demo
 
 // Menu items carry the id of their command.
 inline constexpr int kCmdNew = 32775;

@@ -140,7 +140,7 @@ void CVarnexDlg::RetranslateUi() {
     m_HelpMenu->setTitle(UiText(ids::kMenuHelp));
     for (const auto& [id, action] : m_Actions) action->setText(UiText(id));
     for (int i = 0; i < project::kPageCount; ++i) m_Tabs->setTabText(i, UiText(ids::TabText(i)));
-    setWindowTitle(QString::fromStdString(m_Session.WindowTitle()));
+    setWindowTitle(TitleText());
     for (const QPointer<CPage>& page : m_Pages)
         if (page) page->RetranslateUi();
 }
@@ -235,8 +235,14 @@ void CVarnexDlg::ApplyCommandState() {
         action->setEnabled(state.menuBar && (!saveCommand || state.saveCommands));
     }
     SetCloseBoxEnabled(state.closeBox);
-    setWindowTitle(QString::fromStdString(m_Session.WindowTitle()));
+    setWindowTitle(TitleText());
     menuBar()->update();
+}
+
+QString CVarnexDlg::TitleText() const {
+    const std::string title = m_Session.WindowTitle();
+    if (!m_Options.demo) return QString::fromStdString(title);
+    return QString::fromStdString(shell::WithArgument(varnex::LoadString(ids::kDemoTitle), title));
 }
 
 bool CVarnexDlg::CloseBoxEnabled() const { return windowFlags().testFlag(Qt::WindowCloseButtonHint); }

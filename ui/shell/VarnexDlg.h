@@ -35,6 +35,9 @@ struct ShellOptions {
     std::function<bool(const QString& path)> openDocument;
     // The ports the port dialog lists; default the machine's.
     std::function<varnex::CSerialPortEnumerator()> portEnumerator;
+    // The demo (the virtual controller in place of a serial port): the
+    // window's title says so, whatever project is open.
+    bool demo = false;
 };
 
 class CVarnexDlg : public QMainWindow, public CPageHost {
@@ -93,6 +96,8 @@ private:
     void FinishOpen(const project::OpenResult& result);
     void ApplyCommandState();
     void SetCloseBoxEnabled(bool enabled);
+    // The project's title line, marked in the demo.
+    QString TitleText() const;
     // The focused number field is checked before a command or menu runs.
     void CommitPendingEdit();
     // Runs `work`, tracing an exception that escapes it.
