@@ -24,13 +24,21 @@ build: deps configure
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# The main job: the whole tuning job on the virtual controller (about a
-# minute of wall time) into a folder of its own under runs/.
+# The first run: with a display (DISPLAY or WAYLAND_DISPLAY) the desktop on
+# the virtual controller (varnex --demo: no device needed, a logging run
+# takes about a minute); without one the whole tuning job on the virtual
+# controller (about a minute of wall time) into a folder of its own under
+# runs/.
 RUN_STAMP := $(shell date +%Y%m%d-%H%M%S)
 RUN_DIR   ?= $(CURDIR)/runs/tune-$(RUN_STAMP)
 run: build
-	$(BUILD)/cli/varnex-cli tune --virtual --dir "$(RUN_DIR)" --prefix Oven
-	@echo "make run: the project is $(RUN_DIR)/Oven.tcs, the chart $(RUN_DIR)/Oven_chart.svg"
+	@if [ -n "$${DISPLAY:-}$${WAYLAND_DISPLAY:-}" ]; then \
+	  echo "make run: the desktop on the virtual controller ($(BUILD)/ui/app/varnex --demo)"; \
+	  exec $(BUILD)/ui/app/varnex --demo; \
+	fi; \
+	echo "make run: no display (DISPLAY, WAYLAND_DISPLAY): the tuning job on the virtual controller"; \
+	$(BUILD)/cli/varnex-cli tune --virtual --dir "$(RUN_DIR)" --prefix Oven || exit $$?; \
+	echo "make run: the project is $(RUN_DIR)/Oven.tcs, the chart $(RUN_DIR)/Oven_chart.svg"
 
 # Core libraries and their tests again with AddressSanitizer and
 # UndefinedBehaviorSanitizer (no GUI targets).
