@@ -71,6 +71,40 @@ private slots:
         QCOMPARE(m_Line->SelectPort(), 0);
     }
 
+    void programLineFollowsDemoAndEnvironment_data() {
+        QTest::addColumn<bool>("demo");
+        QTest::addColumn<QString>("virtualScale");   // VARNEX_VIRTUAL; "" = not set
+        QTest::addColumn<bool>("isVirtual");
+        QTest::addColumn<double>("scale");
+        QTest::newRow("plain start: the serial port") << false << QString() << false << 1.0;
+        QTest::newRow("--demo") << true << QString() << true << kDemoTimeScale;
+        QTest::newRow("--demo wins over the environment") << true << QStringLiteral("200") << true << kDemoTimeScale;
+        QTest::newRow("VARNEX_VIRTUAL alone") << false << QStringLiteral("200") << true << 200.0;
+        QTest::newRow("VARNEX_VIRTUAL not a number") << false << QStringLiteral("fast") << false << 1.0;
+    }
+    // Guards against a virtual controller shown without the demo's mark
+    // (the user would take it for the controller on the cable), a serial
+    // port shown as a demo, or --demo ending on a serial port.
+    void programLineFollowsDemoAndEnvironment() {
+        QFETCH(bool, demo);
+        QFETCH(QString, virtualScale);
+        QFETCH(bool, isVirtual);
+        QFETCH(double, scale);
+        if (virtualScale.isEmpty())
+            ::unsetenv("VARNEX_VIRTUAL");
+        else
+            ::setenv("VARNEX_VIRTUAL", virtualScale.toLatin1().constData(), 1);
+        ShellOptions options;
+        std::string error;
+        const std::unique_ptr<CControllerLine> line = OpenProgramLine(demo, options, &error);
+        ::unsetenv("VARNEX_VIRTUAL");
+        QVERIFY2(line != nullptr, error.c_str());
+        QCOMPARE(line->IsVirtual(), isVirtual);
+        QCOMPARE(line->TimeScale(), scale);
+        QCOMPARE(options.demo, isVirtual);
+        QCOMPARE(bool(options.portEnumerator), isVirtual);
+    }
+
     // Guards against a time scale at which the demo's logging run (AT at
     // 150, settling at 150, step to 200 on the demo's oven) keeps the user
     // waiting for many minutes or flies past in seconds.

@@ -5,6 +5,7 @@
 #include "comm/PortRegistry.h"
 #include "comm/SerialPortEnumerator.h"
 #include "store/Store.h"
+#include "ui/app/DesktopPages.h"
 
 namespace varnex::ui {
 
@@ -33,6 +34,13 @@ void UseDemoLine(ShellOptions& options, CControllerLine& line) {
         return CSerialPortEnumerator(std::move(discovery), PortRegistry());
     };
     GetSettingData()->SetComPort(PortRegistry().NumberOf(kDemoPortName));
+}
+
+std::unique_ptr<CControllerLine> OpenProgramLine(bool demo, ShellOptions& options, std::string* error) {
+    std::unique_ptr<CControllerLine> line =
+        demo ? OpenDemoLine(error) : CControllerLine::Open(DesktopLineOptions(), error);
+    if (line && line->IsVirtual()) UseDemoLine(options, *line);
+    return line;
 }
 
 }  // namespace varnex::ui

@@ -34,4 +34,11 @@ std::unique_ptr<CControllerLine> OpenDemoLine(std::string* error = nullptr);
 // object (after the start-up).
 void UseDemoLine(ShellOptions& options, CControllerLine& line);
 
+// The program's line as main() opens it: the demo's when `demo` (--demo),
+// else DesktopLineOptions() (a serial port, or the virtual controller with
+// VARNEX_VIRTUAL). A virtual controller always makes `options` those of the
+// demo (UseDemoLine): nobody may take it for a controller on the cable.
+// Null, with the reason in `error`, when the line cannot be made.
+std::unique_ptr<CControllerLine> OpenProgramLine(bool demo, ShellOptions& options, std::string* error = nullptr);
+
 }  // namespace varnex::ui

@@ -65,24 +65,18 @@ int main(int argc, char** argv) {
     if (!program.InitInstance(arguments, programFolder)) return 1;
     // The line to the controller: the serial port chosen in the port settings,
     // else the cable's; the virtual controller in the demo, or with
-    // VARNEX_VIRTUAL=<time scale> (see DesktopLineOptions).
+    // VARNEX_VIRTUAL=<time scale>.
+    varnex::ui::ShellOptions options;
+    options.programFolder = programFolder;
     std::string error;
-    const std::unique_ptr<varnex::CControllerLine> line =
-        demo ? varnex::ui::OpenDemoLine(&error)
-             : varnex::CControllerLine::Open(varnex::ui::DesktopLineOptions(), &error);
+    const std::unique_ptr<varnex::CControllerLine> line = varnex::ui::OpenProgramLine(demo, options, &error);
     if (!line) {
         std::fprintf(stderr, "varnex: %s\n", error.c_str());
         return 1;
     }
-    varnex::ui::ShellOptions options;
-    options.programFolder = programFolder;
     options.pages = varnex::ui::MakeDesktopPages(*line);
-    // A virtual controller is always shown as a demo: nobody may take it
-    // for a controller on the cable.
-    if (line->IsVirtual()) {
-        varnex::ui::UseDemoLine(options, *line);
+    if (options.demo)
         std::fprintf(stderr, "varnex: demo on the %s, %g x real time\n", line->Description().c_str(),
                      line->TimeScale());
-    }
     return program.Run(std::move(options));
 }
