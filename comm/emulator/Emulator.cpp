@@ -275,14 +275,25 @@ void CEmulator::Handle(frame::RequestParse parsed, const frame::RequestFrame& re
     }
     if (pieces.size() > 1) event.fault += event.fault.empty() ? "split" : "+split";
     bool ok = true;
-    for (size_t i = 0; i < pieces.size() && ok; ++i) {
+    for (size_t i = 0; i + 1 < pieces.size() && ok; ++i) {
         if (i > 0 && !Pause(plan.splitGapMs)) return;
         ok = WriteAll(pieces[i]);
     }
-    {
+    if (ok && pieces.size() > 1 && !Pause(plan.splitGapMs)) return;
+    // The answer is counted before its last byte goes out: a client that
+    // has its answer already sees it in the statistics.
+    if (ok) {
         std::lock_guard<std::mutex> lock(m_Mutex);
-        if (ok) ++m_Stats.answers;
-        else ++m_Stats.writeFailures;
+        ++m_Stats.answers;
+    }
+    if (ok && !WriteAll(pieces.back())) {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        --m_Stats.answers;
+        ok = false;
+    }
+    if (!ok) {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        ++m_Stats.writeFailures;
     }
     if (m_Observer) m_Observer(event);
 }

@@ -370,6 +370,10 @@ private slots:
         m_Ui.answers.push_back(project::kAnswerOk);
         page->StartButton()->click();
         QVERIFY(WaitForPhase(*page, LOGGING_PHASE_RISING));
+        // The sample that ends settling still belongs to settling: a STOP
+        // before the first rising sample would leave the data log empty by
+        // design, so the stop waits for that sample to reach the file.
+        QVERIFY(QTest::qWaitFor([&] { return !DataLines(WorkFile("Log_data.csv")).empty(); }, kRunTimeoutMs));
         QSignalSpy ended(page, &CLoggingDlg::runEnded);
         m_Ui.answers.push_back(project::kAnswerOk);
         page->StopButton()->click();
