@@ -381,6 +381,20 @@ private slots:
         QCOMPARE(accepted.count(), 1);
     }
 
+    // Guards against Alt alone in a page's entry not reaching the menu bar,
+    // the keyboard's way into the menu from anywhere in the window.
+    void altAloneInAPageOpensTheMenuBar() {
+        ShowWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_Window.get()));
+        CNumberEdit* edit = Page(0)->edit;
+        edit->setFocus();
+        QVERIFY(m_Window->menuBar()->activeAction() == nullptr);
+        QTest::keyPress(edit, Qt::Key_Alt, Qt::AltModifier);
+        QTest::keyRelease(edit, Qt::Key_Alt, Qt::NoModifier);
+        QTRY_COMPARE(m_Window->menuBar()->activeAction(), m_Window->FileMenu()->menuAction());
+        QTest::keyClick(m_Window->menuBar(), Qt::Key_Escape);
+    }
+
     // Guards against the manual's failure going unreported or naming a
     // partial path.
     void manualFailureNamesTheFullPath() {
