@@ -78,19 +78,36 @@ void PutProject(const std::string& workFolder) {
     s.SetTime_Range_Max(60000.0f);
 }
 
-void SliderReleaseTo60000RowFigures(benchmark::State& state) {
+// The page shown on that project, its base run made and recorded; the
+// store is emptied again when it ends.
+struct CShownPage {
     QTemporaryDir work;
-    PutProject(work.path().toStdString());
     CBenchHost host;
-    LineOptions options;
-    options.kind = LineOptions::Kind::kVirtualController;
-    const std::unique_ptr<CControllerLine> line = CControllerLine::Open(options);
-    pages::CPIDSimulationDlg page(host, *line, nullptr);
-    page.resize(994, 636);
-    page.show();
-    page.Activate(project::kActivatePageRequest);
-    QApplication::processEvents();   // the deferred start: the base run
-    page.RecordButton()->click();
+    std::unique_ptr<CControllerLine> line;
+    std::unique_ptr<pages::CPIDSimulationDlg> page;
+
+    CShownPage() {
+        PutProject(work.path().toStdString());
+        LineOptions options;
+        options.kind = LineOptions::Kind::kVirtualController;
+        line = CControllerLine::Open(options);
+        page = std::make_unique<pages::CPIDSimulationDlg>(host, *line, nullptr);
+        page->resize(994, 636);
+        page->show();
+        page->Activate(project::kActivatePageRequest);
+        QApplication::processEvents();   // the deferred start: the base run
+        page->RecordButton()->click();
+    }
+    ~CShownPage() {
+        page.reset();
+        DeleteProjectData();
+        DeleteSettingData();
+    }
+};
+
+void SliderReleaseTo60000RowFigures(benchmark::State& state) {
+    CShownPage shown;
+    pages::CPIDSimulationDlg& page = *shown.page;
     page.RecordedCheck()->setChecked(true);
     page.BaseCheck()->setChecked(true);
     QSlider* slider = page.Slider(pages::SimSlider::kP);
@@ -104,8 +121,6 @@ void SliderReleaseTo60000RowFigures(benchmark::State& state) {
         rows = GetProjectData()->NowRun().GetCount();
     }
     state.counters["rows"] = static_cast<double>(rows);
-    DeleteProjectData();
-    DeleteSettingData();
 }
 // Real time is what the user waits for; the CPU column counts every thread
 // (the run itself is on a worker), so that a loaded machine shows as such.
@@ -116,18 +131,8 @@ BENCHMARK(SliderReleaseTo60000RowFigures)
     ->UseRealTime();
 
 void RunFilesOf60000RowRuns(benchmark::State& state) {
-    QTemporaryDir work;
-    PutProject(work.path().toStdString());
-    CBenchHost host;
-    LineOptions options;
-    options.kind = LineOptions::Kind::kVirtualController;
-    const std::unique_ptr<CControllerLine> line = CControllerLine::Open(options);
-    pages::CPIDSimulationDlg page(host, *line, nullptr);
-    page.resize(994, 636);
-    page.show();
-    page.Activate(project::kActivatePageRequest);
-    QApplication::processEvents();
-    page.RecordButton()->click();
+    CShownPage shown;
+    pages::CPIDSimulationDlg& page = *shown.page;
     QSlider* slider = page.Slider(pages::SimSlider::kP);
     int position = slider->value();
     for (auto _ : state) {
@@ -137,8 +142,6 @@ void RunFilesOf60000RowRuns(benchmark::State& state) {
         state.ResumeTiming();
         page.SavePendingRunFiles();
     }
-    DeleteProjectData();
-    DeleteSettingData();
 }
 BENCHMARK(RunFilesOf60000RowRuns)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

@@ -10,6 +10,7 @@
 #include "store/Store.h"
 #include "ui/pages/ModelPageRules.h"
 #include "ui/pages/ModelPageText.h"
+#include "ui/shell/DialogButtons.h"
 #include "ui/shell/NumberEdit.h"
 #include "ui/shell/ShellText.h"
 #include "ui/shell/UiText.h"
@@ -52,21 +53,15 @@ CCreateModelConditionSettingDlg::CCreateModelConditionSettingDlg(QWidget* parent
     row(2, new QLabel(UiText(ids::kLagHigh), this), m_LagHigh, ids::kLagHighDefault, ids::kLagHighRange);
     row(3, m_ErrLimitLabel, m_ErrLimit, ids::kErrLimitDefault, ids::kErrLimitRange);
 
-    m_Ok = new QPushButton(UiText(shell::ids::kButtonOk), this);
-    m_Ok->setDefault(true);
-    m_Cancel = new QPushButton(UiText(shell::ids::kButtonCancel), this);
-    connect(m_Ok, &QPushButton::clicked, this, &CCreateModelConditionSettingDlg::accept);
-    connect(m_Cancel, &QPushButton::clicked, this, &CCreateModelConditionSettingDlg::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_Ok);
-    buttons->addWidget(m_Cancel);
+    const DialogButtons buttons = MakeOkCancelButtons(*this, EnterKey::PressesOk);
+    m_Ok = buttons.ok;
+    m_Cancel = buttons.cancel;
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 12);
     layout->addLayout(grid);
     layout->addSpacing(12);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
 }
 
 void CCreateModelConditionSettingDlg::accept() {

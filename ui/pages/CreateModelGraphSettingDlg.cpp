@@ -10,6 +10,7 @@
 #include "store/Store.h"
 #include "ui/pages/ModelPageRules.h"
 #include "ui/pages/ModelPageText.h"
+#include "ui/shell/DialogButtons.h"
 #include "ui/shell/NumberEdit.h"
 #include "ui/shell/ShellText.h"
 #include "ui/shell/UiText.h"
@@ -51,21 +52,15 @@ CCreateModelGraphSettingDlg::CCreateModelGraphSettingDlg(QWidget* parent) : QDia
     grid->addWidget(new QLabel(UiText(ids::kTimeAxisRange), this), 2, 3);
     for (CNumberEdit* edit : {m_PvMin, m_PvMax, m_TimeMin, m_TimeMax}) edit->setFixedWidth(80);
 
-    m_Ok = new QPushButton(UiText(shell::ids::kButtonOk), this);
-    m_Ok->setDefault(true);
-    m_Cancel = new QPushButton(UiText(shell::ids::kButtonCancel), this);
-    connect(m_Ok, &QPushButton::clicked, this, &CCreateModelGraphSettingDlg::accept);
-    connect(m_Cancel, &QPushButton::clicked, this, &CCreateModelGraphSettingDlg::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_Ok);
-    buttons->addWidget(m_Cancel);
+    const DialogButtons buttons = MakeOkCancelButtons(*this, EnterKey::PressesOk);
+    m_Ok = buttons.ok;
+    m_Cancel = buttons.cancel;
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 12);
     layout->addLayout(grid);
     layout->addSpacing(12);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
 }
 
 void CCreateModelGraphSettingDlg::accept() {

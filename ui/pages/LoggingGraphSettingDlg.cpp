@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "ui/pages/LoggingText.h"
+#include "ui/shell/DialogButtons.h"
 #include "ui/shell/NumberEdit.h"
 #include "ui/shell/NumberText.h"
 #include "ui/shell/ShellText.h"
@@ -76,21 +77,14 @@ CLoggingGraphSettingDlg::CLoggingGraphSettingDlg(const GraphSettings& values, QW
     grid->addWidget(m_Log, 3, 4);
     grid->addWidget(Label(logpage::ids::kGraphLogRange, this), 3, 5);
 
-    m_Ok = new QPushButton(UiText(shell::ids::kButtonOk), this);
-    m_Cancel = new QPushButton(UiText(shell::ids::kButtonCancel), this);
-    m_Ok->setAutoDefault(false);
-    m_Cancel->setAutoDefault(false);
-    connect(m_Ok, &QPushButton::clicked, this, &CLoggingGraphSettingDlg::accept);
-    connect(m_Cancel, &QPushButton::clicked, this, &CLoggingGraphSettingDlg::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_Ok);
-    buttons->addWidget(m_Cancel);
+    const DialogButtons buttons = MakeOkCancelButtons(*this, EnterKey::LeftToDialog);
+    m_Ok = buttons.ok;
+    m_Cancel = buttons.cancel;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 16, 20, 12);
     layout->addLayout(grid);
     layout->addSpacing(12);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
 }
 
 GraphSettings CLoggingGraphSettingDlg::Values() const {

@@ -14,6 +14,7 @@
 #include "store/Store.h"
 #include "ui/pages/SimDialogRules.h"
 #include "ui/pages/SimText.h"
+#include "ui/shell/DialogButtons.h"
 #include "ui/shell/NumberEdit.h"
 #include "ui/shell/UiText.h"
 
@@ -217,18 +218,10 @@ void CPIDSimConditionSettingDlg::Build() {
     addRow(g, 1, label(ids::kHeaterFactor), m_Factor, kRowFactor, range(ConditionField::kHeatVolumeChg).labelId);
     addRow(g, 2, label(ids::kCapacityTimesFactor), m_Product, kRowProduct, 0);
 
-    m_Ok = new QPushButton(UiText(ids::kOk), this);
+    const ui::DialogButtons buttons = ui::MakeOkCancelButtons(*this, ui::EnterKey::LeftToDialog);
+    m_Ok = buttons.ok;
     m_Ok->setObjectName(QStringLiteral("ok"));
-    m_Ok->setAutoDefault(false);
-    auto* cancel = new QPushButton(UiText(ids::kCancel), this);
-    cancel->setAutoDefault(false);
-    connect(m_Ok, &QPushButton::clicked, this, &CPIDSimConditionSettingDlg::accept);
-    connect(cancel, &QPushButton::clicked, this, &CPIDSimConditionSettingDlg::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_Ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
 
     for (const CNumberEdit* edit : {m_MVUpper, m_MVLower, m_RampUp, m_RampDown, m_StepVal, m_StepStart, m_StepEnd,
                                     m_StableRange, m_Power, m_Factor})

@@ -7,6 +7,7 @@
 #include "ui/controls/TrendView.h"
 #include "ui/pages/SimText.h"
 #include "ui/pages/SimTrendCharts.h"
+#include "ui/shell/ShellText.h"
 #include "ui/shell/UiText.h"
 
 namespace varnex::pages {
@@ -24,7 +25,7 @@ CPIDSimExpansionDlg::CPIDSimExpansionDlg(double timeMin, double timeMax, double 
     FillZoomChart(chart, StoreChartRuns(showRecorded, showBase), timeMin, timeMax, pvMin, pvMax);
     m_View->ChartChanged();
 
-    auto* ok = new QPushButton(ui::UiText(ids::kOk), this);
+    auto* ok = new QPushButton(ui::UiText(shell::ids::kButtonOk), this);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     auto* buttons = new QHBoxLayout;

@@ -9,6 +9,7 @@
 #include "store/Store.h"
 #include "ui/pages/SimDialogRules.h"
 #include "ui/pages/SimText.h"
+#include "ui/shell/DialogButtons.h"
 #include "ui/shell/NumberEdit.h"
 #include "ui/shell/UiText.h"
 
@@ -75,23 +76,15 @@ CPIDSimGraphSettingDlg::CPIDSimGraphSettingDlg(QWidget* parent) : QDialog(parent
     row(2, ids::kGraphMV, m_MVMin, m_MVMax, mv.labelId);
     row(3, ids::kGraphTime, m_TimeMin, m_TimeMax, time.labelId);
 
-    m_Ok = new QPushButton(UiText(ids::kOk), this);
+    const ui::DialogButtons buttons = ui::MakeOkCancelButtons(*this, ui::EnterKey::LeftToDialog);
+    m_Ok = buttons.ok;
     m_Ok->setObjectName(QStringLiteral("ok"));
-    m_Ok->setAutoDefault(false);
-    auto* cancel = new QPushButton(UiText(ids::kCancel), this);
-    cancel->setAutoDefault(false);
-    connect(m_Ok, &QPushButton::clicked, this, &CPIDSimGraphSettingDlg::accept);
-    connect(cancel, &QPushButton::clicked, this, &CPIDSimGraphSettingDlg::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_Ok);
-    buttons->addWidget(cancel);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 12);
     layout->addLayout(grid);
     layout->addSpacing(12);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
 }
 
 CPIDSimGraphSettingDlg::Values CPIDSimGraphSettingDlg::Entered() const {

@@ -59,8 +59,4 @@ inline constexpr int kHeaterCapacity = 26027;
 inline constexpr int kHeaterFactor = 26028;
 inline constexpr int kCapacityTimesFactor = 26029;
 
-// Buttons shared with the shell
-inline constexpr int kOk = 3013;
-inline constexpr int kCancel = 3014;
-
 }  // namespace varnex::pages::ids

@@ -7,6 +7,7 @@
 
 #include "store/DebugTrace.h"
 #include "store/Store.h"
+#include "ui/shell/DialogButtons.h"
 #include "ui/shell/ShellRules.h"
 #include "ui/shell/ShellText.h"
 #include "ui/shell/UiText.h"
@@ -31,21 +32,15 @@ void CPortSettingsDlg::Build() {
     m_List->setObjectName(QStringLiteral("portList"));
     m_List->setMinimumWidth(300);
     m_List->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    m_Ok = new QPushButton(UiText(shell::ids::kButtonOk), this);
-    m_Ok->setDefault(true);
-    m_Cancel = new QPushButton(UiText(shell::ids::kButtonCancel), this);
-    connect(m_Ok, &QPushButton::clicked, this, &CPortSettingsDlg::accept);
-    connect(m_Cancel, &QPushButton::clicked, this, &CPortSettingsDlg::reject);
+    const DialogButtons buttons = MakeOkCancelButtons(*this, EnterKey::PressesOk);
+    m_Ok = buttons.ok;
+    m_Cancel = buttons.cancel;
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_Ok);
-    buttons->addWidget(m_Cancel);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(36, 36, 12, 12);
     layout->addWidget(m_List);
     layout->addStretch(1);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
     setMinimumSize(376, 190);
 }
 
