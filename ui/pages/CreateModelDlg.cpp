@@ -22,6 +22,7 @@
 #include "ui/pages/ModelCharts.h"
 #include "ui/pages/ModelPageRules.h"
 #include "ui/pages/ModelPageText.h"
+#include "ui/shell/BusyFlag.h"
 #include "ui/shell/MessageArea.h"
 #include "ui/shell/NumberEdit.h"
 #include "ui/shell/UiText.h"
@@ -45,18 +46,6 @@ void Guarded(Handler handler) {
         DebugTrace("[ERROR]Exception occurs.");
     }
 }
-
-// Clears a flag when the handler that set it ends, whichever way.
-class CBusy {
-public:
-    explicit CBusy(bool& flag) : m_Flag(flag) { m_Flag = true; }
-    ~CBusy() { m_Flag = false; }
-    CBusy(const CBusy&) = delete;
-    CBusy& operator=(const CBusy&) = delete;
-
-private:
-    bool& m_Flag;
-};
 
 // Stops and waits for a model worker still running when a handler ends
 // early (an exception): a running std::thread must never be destroyed.

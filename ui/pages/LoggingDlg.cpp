@@ -28,6 +28,7 @@
 #include "ui/pages/LoggingGraphSettingDlg.h"
 #include "ui/pages/LoggingPageRules.h"
 #include "ui/pages/LoggingText.h"
+#include "ui/shell/BusyFlag.h"
 #include "ui/shell/MessageArea.h"
 #include "ui/shell/NumberEdit.h"
 #include "ui/shell/ShellText.h"
@@ -262,16 +263,7 @@ void CLoggingDlg::ShowConditions() {
     m_Charts->MarkDirty();
 }
 
-void CLoggingDlg::ApplyIdleControls() {
-    const CSettingData* s = GetSettingData();
-    const logpage::IdleState idle =
-        logpage::IdleControls(!s->GetTC_Type().empty(), s->GetSP_Rising(), s->GetATDataFlg(), m_LogLoaded);
-    m_Browse->setEnabled(idle.browse);
-    if (idle.dropLoadedLog) {
-        m_ModelButton->setEnabled(false);
-        m_LogLoaded = false;
-    }
-    const logpage::ControlState& c = idle.controls;
+void CLoggingDlg::ApplyControls(const logpage::ControlState& c) {
     m_StartButton->setEnabled(c.start);
     m_StopButton->setEnabled(c.stop);
     m_SkipButton->setEnabled(c.skip);
@@ -283,17 +275,22 @@ void CLoggingDlg::ApplyIdleControls() {
     SetPhaseLabels(logpage::kNoLabel);
 }
 
+void CLoggingDlg::ApplyIdleControls() {
+    const CSettingData* s = GetSettingData();
+    const logpage::IdleState idle =
+        logpage::IdleControls(!s->GetTC_Type().empty(), s->GetSP_Rising(), s->GetATDataFlg(), m_LogLoaded);
+    m_Browse->setEnabled(idle.browse);
+    if (idle.dropLoadedLog) {
+        m_ModelButton->setEnabled(false);
+        m_LogLoaded = false;
+    }
+    ApplyControls(idle.controls);
+}
+
 void CLoggingDlg::ApplyRunControls(bool idle) {
-    const logpage::ControlState c = logpage::RunControls(idle, m_AtBox->isChecked());
-    m_StartButton->setEnabled(c.start && GetSettingData()->GetSP_Rising() != 0.0);
-    m_StopButton->setEnabled(c.stop);
-    m_SkipButton->setEnabled(c.skip);
-    m_AtBox->setEnabled(c.atBox);
-    m_StopControlBox->setEnabled(c.stopControlBox);
-    m_SpAt->setEnabled(c.spAt);
-    m_SpStart->setEnabled(c.spStart);
-    m_SpRising->setEnabled(c.spRising);
-    SetPhaseLabels(logpage::kNoLabel);
+    logpage::ControlState c = logpage::RunControls(idle, m_AtBox->isChecked());
+    c.start = c.start && GetSettingData()->GetSP_Rising() != 0.0;
+    ApplyControls(c);
     update();
     Host().SetPageLock(!idle);
 }
@@ -385,16 +382,18 @@ void CLoggingDlg::CommitRunInputs() {
 
 void CLoggingDlg::OnStart() {
     if (m_Busy || m_State != RunState::kIdle || !m_StartButton->isEnabled()) return;
-    m_Busy = true;
-    const CSettingData* s = GetSettingData();
-    const QString dataLog =
-        QString::fromStdString(MakeProjectFilePath(s->GetWorkFolder(), s->GetProjectPrefix(), "Log_data.csv"));
-    bool go = !QFileInfo::exists(dataLog) || Host().SavePrompt();
-    go = go && Host().Ui().ShowMessageBox(varnex::LoadString(ids::kAskStart), MessageIcon::Question,
-                                          MessageButtons::OkCancel) == project::kAnswerOk;
-    // The entries are read after the boxes: a value typed before START counts.
-    if (go) CommitRunInputs();
-    m_Busy = false;
+    bool go = false;
+    {
+        const CBusy busy(m_Busy);
+        const CSettingData* s = GetSettingData();
+        const QString dataLog =
+            QString::fromStdString(MakeProjectFilePath(s->GetWorkFolder(), s->GetProjectPrefix(), "Log_data.csv"));
+        go = !QFileInfo::exists(dataLog) || Host().SavePrompt();
+        go = go && Host().Ui().ShowMessageBox(varnex::LoadString(ids::kAskStart), MessageIcon::Question,
+                                              MessageButtons::OkCancel) == project::kAnswerOk;
+        // The entries are read after the boxes: a value typed before START counts.
+        if (go) CommitRunInputs();
+    }
     if (go) StartRun();
 }
 
@@ -444,10 +443,12 @@ void CLoggingDlg::OnStarted(int step, int code) {
 
 void CLoggingDlg::OnStop() {
     if (m_Busy || (m_State != RunState::kRunning && m_State != RunState::kStarting)) return;
-    m_Busy = true;
-    const int answer =
-        Host().Ui().ShowMessageBox(varnex::LoadString(ids::kAskStop), MessageIcon::Question, MessageButtons::OkCancel);
-    m_Busy = false;
+    int answer = project::kAnswerCancel;
+    {
+        const CBusy busy(m_Busy);
+        answer = Host().Ui().ShowMessageBox(varnex::LoadString(ids::kAskStop), MessageIcon::Question,
+                                            MessageButtons::OkCancel);
+    }
     // The run may have ended while the question was open.
     if (answer != project::kAnswerOk) return;
     if (m_State == RunState::kStarting)
@@ -625,7 +626,7 @@ bool CLoggingDlg::ShowLogFile(const QString& path) {
 
 void CLoggingDlg::OnBrowse() {
     if (m_Busy || m_State != RunState::kIdle) return;
-    m_Busy = true;
+    const CBusy busy(m_Busy);
     const bool wasEnabled = m_ModelButton->isEnabled();
     m_ModelButton->setEnabled(false);
     QString path;
@@ -642,14 +643,13 @@ void CLoggingDlg::OnBrowse() {
     }
     if (wasEnabled) m_ModelButton->setEnabled(true);
     m_Browse->setFocus();
-    m_Busy = false;
 }
 
 // ---------------------------------------------------------------- graph settings, model button
 
 void CLoggingDlg::OnGraphSettings() {
     if (m_Busy) return;
-    m_Busy = true;
+    const CBusy busy(m_Busy);
     CSettingData* s = GetSettingData();
     CLoggingGraphSettingDlg dialog({s->GetHeightMin(), s->GetHeightMax(), s->GetTimeInterval(), s->GetLogInterval()},
                                    Host().Window());
@@ -665,7 +665,6 @@ void CLoggingDlg::OnGraphSettings() {
         ResetTimeAxis();
     }
     m_GraphButton->setFocus();
-    m_Busy = false;
 }
 
 void CLoggingDlg::OnModelButton() {

@@ -31,6 +31,10 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+namespace varnex::logpage {
+struct ControlState;
+}
+
 namespace varnex::ui {
 
 class CLoggingChartPanel;
@@ -112,6 +116,8 @@ protected:
 private:
     void Build();
     void ShowConditions();
+    // Enables the buttons, boxes and set points as given; no phase label lit.
+    void ApplyControls(const logpage::ControlState& c);
     void ApplyIdleControls();
     void ApplyRunControls(bool idle);
     void SetPhaseLabels(int highlighted);

@@ -19,6 +19,7 @@
 #include "tuning/PageGate.h"
 #include "ui/controls/ProgressRun.h"
 #include "ui/pages/SettingsText.h"
+#include "ui/shell/BusyFlag.h"
 #include "ui/shell/NumberEdit.h"
 #include "ui/shell/UiText.h"
 
@@ -342,11 +343,7 @@ void CSettingsDlg::RunControllerAction(bool read) {
     // Reached again from the progress window's or a message box's event
     // loop: one action at a time.
     if (m_Busy || CProgressDlg::AnyRunning()) return;
-    m_Busy = true;
-    struct BusyGuard {
-        bool& busy;
-        ~BusyGuard() { busy = false; }
-    } guard{m_Busy};
+    const CBusy busy(m_Busy);
     CommitPendingEdit();
     shell::IShellUi& ui = Host().Ui();
     if (!read) {
@@ -382,11 +379,7 @@ void CSettingsDlg::RunControllerAction(bool read) {
 
 void CSettingsDlg::OnComplete() {
     if (m_Busy) return;
-    m_Busy = true;
-    struct BusyGuard {
-        bool& busy;
-        ~BusyGuard() { busy = false; }
-    } guard{m_Busy};
+    const CBusy busy(m_Busy);
     CommitPendingEdit();
     const tuning::SettingsCompleteResult result = tuning::CompleteSettingsStep(Host().Gate());
     if (result.messageId != 0) {
